@@ -1,0 +1,60 @@
+// The form engine: field tables and the generic form-page editor.
+#pragma once
+
+#include <cstdint>
+
+// One entry of a screen field table. A table ends with an entry whose column is 0.
+struct FieldDef {
+    std::int16_t column;     // where the prompt starts (1..80); 0 ends the table
+    std::int16_t row;        // row of the prompt and the field
+    const char* prompt;      // prompt text; the field starts one column after it
+    char* buffer;            // width + 1 bytes
+    std::int16_t width;      // 0: prompt-only entry
+    std::int16_t prompt_fg;  // 3: status field (display only, status colours)
+    std::int16_t prompt_bg;  // 3: read-only field (a cursor stop that cannot be changed)
+    std::int16_t edit_fg;    // on a width-8 field, 3: not a date
+    std::int16_t edit_bg;    // on a prompt-only entry, 3: bright prompt (title line)
+};
+
+constexpr int kMaxFieldEntries = 999;
+
+// The colour values of the tables, and the marker value 3.
+constexpr std::int16_t kBlack = 0, kGreen = 2, kMarker = 3, kLightGrey = 7;
+
+// Verdicts a field hook returns.
+enum Verdict : int {
+    kAccept = 0,
+    kBellRetry = 1,
+    kAcceptRedraw = 2,
+    kNeedEntry = 102,        // a field must be filled when there is gross income
+    kNeedCode = 103,         // a code must be entered for the gross amount
+    kBadIdn = 104,
+    kOnlyX = 105,
+    kBadSsnFormat = 106,
+    kBadSsn = 107,
+    kBadEinFormat = 108,
+    kBadEin = 109,
+    kTwoMethods = 111,
+    kTwoBoxes = 112,
+    kBadCode = 118,
+    kAllowanceCode = 122,
+    kExemptionWithRate = 123,
+};
+
+using FieldHook = int (*)(const FieldDef* table, char* buffer, int width, int index);
+
+// What a program's editor brings: its hook, whether width-8 fields get the date check, and which
+// verdicts have a message box (the others re-edit the field silently).
+struct FormEngine {
+    FieldHook hook;
+    bool date_check = true;
+    const int* verdicts_with_box = nullptr;  // list ended by 0; null: every verdict of the table
+};
+
+// Draws the page and edits it until a key ends the page; returns that key (114 for Alt+H).
+int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode);
+
+constexpr int kFormAltH = 114;
+
+// True for an entry the cursor stops on.
+inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.prompt_fg != kMarker; }

@@ -1,0 +1,138 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+char fold(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+
+void split_path(const std::string& name, std::string& dir, std::string& base) {
+    auto slash = name.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        base = name;
+    } else {
+        dir = slash == 0 ? "/" : name.substr(0, slash);
+        base = name.substr(slash + 1);
+    }
+}
+
+bool is_regular(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool dos_match(std::string_view p, std::string_view n) {
+    // Iterative glob with one backtracking point for the last "*".
+    std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && fold(p[pi]) == fold(n[ni])))) {
+            ++pi, ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+std::vector<std::string> dir_find(std::string_view pattern, const std::string& dir) {
+    std::vector<std::string> out;
+    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    if (!d) return out;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view name = e->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        if (!dos_match(pattern, name)) continue;
+        std::string path = dir == "." ? std::string(name) : dir + "/" + std::string(name);
+        if (!is_regular(path)) continue;
+        out.emplace_back(name);
+    }
+    return out;
+}
+
+std::string resolve_name(const std::string& name) {
+    if (::access(name.c_str(), F_OK) == 0) return name;
+    std::string dir, base;
+    split_path(name, dir, base);
+    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    if (!d) return name;
+    while (dirent* e = readdir(d.get())) {
+        if (equal_nocase(e->d_name, base)) return dir == "." && name.find('/') == std::string::npos
+                                                      ? std::string(e->d_name)
+                                                      : dir + "/" + e->d_name;
+    }
+    return name;
+}
+
+bool write_file_atomic(const std::string& name, const void* data, std::size_t size) {
+    std::string dir, base;
+    split_path(name, dir, base);
+    std::string tmp = (dir == "." && name.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base +
+                      ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
+    const char* p = static_cast<const char*>(data);
+    std::size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w <= 0) {
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= std::size_t(w);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    // Keep the old file's permission bits.
+    struct stat st;
+    if (ok && ::stat(name.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+    if (ok && ::rename(tmp.c_str(), name.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+long read_file_prefix(const std::string& name, void* data, std::size_t size) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return -1;
+    std::size_t n = std::fread(data, 1, size, f);
+    std::fclose(f);
+    return long(n);
+}
+
+bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
+
+std::int64_t free_space(const std::string& dir) {
+    struct statvfs s;
+    if (::statvfs(dir.c_str(), &s) != 0) return -1;
+    return std::int64_t(s.f_bavail) * std::int64_t(s.f_frsize);
+}

@@ -1,0 +1,36 @@
+// Files as DOS gave them to the programs: names that are not case-sensitive, wild-card searches,
+// whole-file saves that never leave a half-written file, and free space.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// DOS wild-card match of a file name: "*" any run of characters, "?" one character; letters are
+// compared without case.
+bool dos_match(std::string_view pattern, std::string_view name);
+
+// The ordinary files of a directory (default: the current one) whose names match the pattern, in
+// the directory's order, as the directory spells them. Hidden files (a leading ".") and anything
+// that is not a regular file are left out.
+std::vector<std::string> dir_find(std::string_view pattern, const std::string& dir = ".");
+
+// The name under which an existing file is found: the name itself when it exists, else a file of
+// the same directory whose name differs only in case; when there is none, the name as given (a new
+// file gets the name as typed).
+std::string resolve_name(const std::string& name);
+
+// Replaces (or creates) a whole file: the bytes go to a temporary file in the same directory, which
+// is renamed over the old file only once it is completely written and flushed. On failure the old
+// file is untouched and false is returned.
+bool write_file_atomic(const std::string& name, const void* data, std::size_t size);
+
+// Reads up to size bytes from the start of a file; the number read, or -1 when it cannot be opened.
+long read_file_prefix(const std::string& name, void* data, std::size_t size);
+
+bool file_exists(const std::string& name);
+
+// Free bytes on the file system holding dir, or -1 when unknown.
+std::int64_t free_space(const std::string& dir);

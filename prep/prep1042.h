@@ -1,0 +1,21 @@
+// prep1042: the preparation program, as a function of the host it runs on.
+#pragma once
+
+#include "platform/host.h"
+
+// Runs the whole program; returns its exit status.
+int prep1042_main(Host& host, int argc, const char* const* argv);
+
+// The start-up prompt loop: asks for a name until it passes the name check (or the user leaves).
+void startup_prompt_loop(bool with_banner);
+// "EXIT TO DOS<Y/N>?": true for Y or y.
+bool exit_question();
+// Runs the directory picker for *.H97 into the current file name; shows the "No Files
+// Available or ESC pressed" box when nothing was chosen. pad is the message's second line.
+void pick_from_directory(const char* press_any_key_line);
+
+// The main control: opens the file named by the session and runs the main loop; never returns.
+[[noreturn]] void main_control();
+
+// Installs the Ctrl-C/Break handler and the end-of-session handler (SIGHUP, SIGTERM).
+void install_break_handlers();

@@ -1,0 +1,159 @@
+// Start-up of prep1042: the banner, the file-name prompt and the name check.
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/host.h"
+#include "prep/prep1042.h"
+#include "returns/names.h"
+#include "returns/session.h"
+#include "toolkit/help.h"
+#include "toolkit/kbd.h"
+#include "toolkit/picker.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr int kSlideSteps = 14;
+constexpr int kSlideStepMs = 40;  // a few hundredths of a second, so the slide is seen to move
+
+// The banner windows, or -1 once closed.
+int g_banner_top = -1, g_banner_text = -1;
+
+void close_window(int& h) {
+    if (h >= 0) win_close(h);
+    h = -1;
+}
+
+void show_banner() {
+    const std::uint8_t normal = g_video.normal, reverse = g_video.reverse;
+    g_banner_top = win_open(2, 2, 78, 1, kFrameSingle, "", reverse, normal);
+    win_puts(g_banner_top, 2, 1, "TALVO 1997  -  Form 1042 and Forms 1042-S preparation and magnetic filing");
+    win_show(g_banner_top);
+    g_banner_text = win_open(2, 4, 78, 8, kFrameSingle, "TALVO", normal, normal);
+    static constexpr struct {
+        int row;
+        const char* text;
+    } lines[] = {
+        {2, "Each individual file name is used to relate the forms 1042-S in a file to its"},
+        {3, "respective 1042.  It is recommended that each file be named so as to relate"},
+        {4, "to the withholding agent's name for easy recognition.  One Form 1042 will be"},
+        {5, "active each time you load a file and will relate to the current 1042-S"},
+        {6, "information entered from the control screen (a screen version of form 1042)."},
+        {8, "<<<<<<<< HAVE YOU FILED YOUR APPLICATION FORM 4419?  DO IT NOW. >>>>>>>>"},
+    };
+    for (const auto& l : lines) win_puts(g_banner_text, 2, l.row, l.text);
+    win_show(g_banner_text);
+    for (int i = 0; i < kSlideSteps; ++i) {
+        win_move_down(g_banner_text, 1);
+        g_video.host->sleep_ms(kSlideStepMs);
+    }
+    beep_click();
+}
+
+// A command-line name that does not fit the 13-byte name buffer is refused, not cut: a cut name
+// would open (or create) a different return than the one asked for.
+void refuse_long_name(std::string_view name) {
+    bell();
+    int h = win_open(10, 8, 60, 4, kFrameSingle, "", g_video.normal, g_video.reverse);
+    std::string first = "File name too long: ";
+    first += name.substr(0, 36);
+    if (name.size() > 36) first += "...";
+    win_puts(h, 2, 1, first);
+    win_puts(h, 2, 2, "A file name has at most 12 characters.");
+    win_puts(h, 2, 4, "                 < PRESS ANY KEY >");
+    win_show(h);
+    cursor_type(0);
+    std::uint8_t ch, scan = 0;
+    kbd_getkey(ch, scan);
+    cursor_type(1);
+    win_close(h);
+}
+
+}  // namespace
+
+bool exit_question() {
+    bell();
+    int h = win_open(1, 3, 22, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(h, 2, 2, "EXIT TO DOS<Y/N>?");
+    win_show(h);
+    std::uint8_t ch = 0, scan = 0;
+    kbd_getkey(ch, scan);
+    win_close(h);
+    return ch == 'Y' || ch == 'y';
+}
+
+void pick_from_directory(const char* press_any_key_line) {
+    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
+    int r = file_pick("*.H97", g_session.file_name);
+    if (r == 1 || g_session.file_name[0] == '\0') {
+        int m = win_open(24, 8, 40, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+        win_puts(m, 2, 2, "No Files Available or ESC pressed");
+        win_puts(m, 2, 3, press_any_key_line);
+        win_show(m);
+        cursor_type(0);
+        std::uint8_t ch, scan = 0;
+        kbd_getkey(ch, scan);
+        cursor_type(1);
+        win_close(m);
+    }
+    win_close(dir);
+}
+
+void startup_prompt_loop(bool with_banner) {
+    (void)with_banner;
+    for (;;) {
+        int prompt = win_open(20, 8, 45, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+        win_puts(prompt, 2, 2, "    << PRESS RETURN FOR DIRECTORY >>");
+        win_puts(prompt, 2, 4, "Name of file to load or create:");
+        win_show(prompt);
+        int key = line_edit(g_session.file_name, 8, 0, g_video.normal, 0);
+        if (key == kKeyEsc && exit_question()) {
+            close_window(g_banner_top);
+            close_window(g_banner_text);
+            close_window(prompt);
+            win_clear();
+            host_exit(0);
+        }
+        if (g_session.file_name[0] == '\0' && key == kKeyEnter) {
+            close_window(g_banner_top);
+            close_window(g_banner_text);
+            close_window(prompt);
+            pick_from_directory("         <PRESS ANY KEY>");
+        }
+        close_window(g_banner_top);
+        close_window(g_banner_text);
+        close_window(prompt);
+        if (file_name_ok(g_session.file_name)) return;
+    }
+}
+
+int prep1042_main(Host& host, int argc, const char* const* argv) {
+    try {
+        toolkit_attach(host);
+        g_session = Session{};
+        g_banner_top = g_banner_text = -1;
+        video_init();
+        video_shadow_query();
+        win_init();
+        help_request_init();
+        std::string_view arg = argc > 1 && argv[1] ? std::string_view(argv[1]) : std::string_view();
+        bool named = !arg.empty() && arg[0] != '1';
+        bool too_long = named && arg.size() > 12;
+
+        // The driver.
+        std::memset(g_session.file_name, 0, sizeof g_session.file_name);
+        install_break_handlers();
+        win_clear();
+        if (named && !too_long) {
+            std::memcpy(g_session.file_name, arg.data(), arg.size());
+            main_control();
+        }
+        if (too_long) refuse_long_name(arg);
+        show_banner();
+        startup_prompt_loop(true);
+        main_control();
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+}

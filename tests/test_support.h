@@ -1,0 +1,28 @@
+// Shared helpers of the scenario tests: a fresh headless host with the toolkit attached, and a
+// temporary working directory for each test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/headless_host.h"
+#include "toolkit/screen.h"
+
+// Runs the test in a new empty directory and goes back on destruction.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    std::filesystem::path path;
+    std::filesystem::path old;
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+};
+
+// A headless host with the toolkit attached and the screen set up as the programs do at start.
+struct Screen {
+    explicit Screen(int mode = 3);
+    HeadlessHost host;
+    std::string text() const { return host.dump_text(); }
+    std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
+};

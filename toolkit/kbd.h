@@ -1,0 +1,41 @@
+// Keyboard, bell and tone, and the one-line text editor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Waits for a key: ch gets the character code; for an extended key (ch 0) scan gets the scan code,
+// for an ordinary key scan is left as it was. Ctrl-C runs the break handler when one is installed.
+void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan);
+// 0 when no key waits; else the character code, or 0x100 + scan code for an extended key.
+int kbd_poll();
+
+// The program's Ctrl-C/Break handler and its end-of-session handler (terminal closed, shutdown).
+// Neither returns. With no break handler Ctrl-C is an ordinary (ignored) control key; with no
+// terminate handler the program ends with status 0.
+struct KbdHandlers {
+    void (*on_break)() = nullptr;
+    void (*on_terminate)() = nullptr;
+    bool in_break = false;
+};
+extern KbdHandlers g_kbd;
+
+// The bell: character 7 on standard output.
+void bell();
+void beep_tone(int freq, int ms);
+void beep_click();
+
+// Edits buf (width + 1 bytes) in place at the hardware cursor of the current window and returns
+// the key that ended the edit (13, 27 or a scan code).
+int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_only);
+
+// How line_edit treats underscores in a buffer at the start of an edit: every one removed, or
+// only a buffer made of underscores alone taken as empty.
+enum class UnderscoreRule { RemoveAll, OnlyWhenAll };
+extern UnderscoreRule g_underscore_rule;
+
+// The string operations of the editor, on NUL-terminated texts.
+void str_take_front(std::string& dst, std::string& src, int n);
+void str_take_back(std::string& dst, std::string& src, int n);
+void str_mid(const std::string& src, std::string& dst, int start, int n);
+void str_trim_right(std::string& text);

@@ -1,0 +1,198 @@
+// The file directory picker: a list of names in the current window, chosen with the cursor keys,
+// PgUp and PgDn, or by typing the beginning of a name.
+
+#include "toolkit/picker.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "toolkit/kbd.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr int kEntryWidth = 12;
+
+char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+
+const char* skip_blanks(const char* s) {
+    while (*s == ' ') ++s;
+    return s;
+}
+
+bool begins_with_nocase(const char* text, const std::string& prefix) {
+    return str_find_nocase(text, prefix.c_str()) == 0;
+}
+
+void paint_entry(const char* text, int row, std::uint8_t attr) {
+    std::uint8_t saved = g_video.attr;
+    g_video.attr = attr;
+    int col = 1;
+    win_write(col, row, text);
+    g_video.attr = saved;
+}
+
+// Names the picker can offer: a DOS name has at most 12 characters.
+std::vector<std::string> matching_names(const char* pattern) {
+    std::vector<std::string> names = dir_find(pattern);
+    std::erase_if(names, [](const std::string& n) { return n.size() > std::size_t(kEntryWidth); });
+    return names;
+}
+
+}  // namespace
+
+int str_find_nocase(const char* text, const char* pattern) {
+    std::size_t tl = std::strlen(text), pl = std::strlen(pattern);
+    if (pl > tl) return -1;
+    for (std::size_t i = 0; i + pl <= tl; ++i) {
+        std::size_t k = 0;
+        while (k < pl && upper(text[i + k]) == upper(pattern[k])) ++k;
+        if (k == pl) return int(i);
+    }
+    return -1;
+}
+
+int file_count(const char* pattern) { return int(dir_find(pattern).size()); }
+
+int file_pick(const char* pattern, char* out) {
+    std::vector<std::string> names = matching_names(pattern);
+    if (names.empty()) return 1;
+    std::vector<std::array<char, kEntryWidth + 1>> entries(names.size());
+    std::vector<const char*> list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::snprintf(entries[i].data(), entries[i].size(), "%-12s", names[i].c_str());
+        list.push_back(entries[i].data());
+    }
+    list.push_back(nullptr);
+    int chosen = pick_list(list.data());
+    if (chosen < 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    std::string name = list[std::size_t(chosen)];
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::snprintf(out, kEntryWidth + 1, "%s", name.c_str());
+    return 0;
+}
+
+int pick_list(const char* const* list) {
+    int n = 0;
+    while (list[n]) ++n;
+    int saved_start, saved_end;
+    cursor_shape_read(saved_start, saved_end);
+    cursor_type(0);
+    const int rows = g_video.region.bottom - g_video.region.top + 1;
+    const int width = g_video.region.right - g_video.region.left + 1;
+    const std::uint8_t normal = g_video.normal, reverse = g_video.reverse;
+    const int last = n - 1;
+    int top = 0, sel = 0;
+    std::string prefix;
+    bool redraw = true;
+    std::uint8_t ch = 0, scan = 0;
+    for (;;) {
+        if (redraw) {
+            screen_defer(1);
+            win_clear();
+            for (int i = 0; i < rows && top + i < n; ++i)
+                paint_entry(list[top + i], i + 1, top + i == sel ? reverse : normal);
+            screen_defer(0);
+            redraw = false;
+        }
+        ch = 0, scan = 0;
+        kbd_getkey(ch, scan);
+        if (ch >= 32 && ch <= 126) {
+            if (n == 0) continue;
+            int old = sel;
+            char c = upper(char(ch));
+            if (prefix.empty()) {
+                for (int i = 0; i < n; ++i) {
+                    if (upper(*skip_blanks(list[i])) == c) {
+                        prefix = std::string(1, c);
+                        sel = i;
+                        break;
+                    }
+                }
+            } else if (int(prefix.size()) < width) {
+                prefix += c;
+                if (!begins_with_nocase(skip_blanks(list[sel]), prefix)) {
+                    int found = -1;
+                    for (int i = 0; i < n && found < 0; ++i)
+                        if (begins_with_nocase(skip_blanks(list[i]), prefix)) found = i;
+                    if (found >= 0) sel = found;
+                    else prefix.clear();
+                }
+            }
+            if (sel != old) {
+                int offset = old - top;
+                if (sel >= top && sel < top + rows) {
+                    paint_entry(list[old], old - top + 1, normal);
+                    paint_entry(list[sel], sel - top + 1, reverse);
+                } else {
+                    top = std::max(0, sel - offset);
+                    redraw = true;
+                }
+            }
+            continue;
+        }
+        prefix.clear();
+        if (ch == kKeyEnter || ch == kKeyEsc) break;
+        if (ch != 0 || n == 0) continue;
+        switch (scan) {
+        case kScanDown:
+            if (sel == last) break;
+            paint_entry(list[sel], sel - top + 1, normal);
+            if (sel - top < rows - 1) {
+                ++sel;
+            } else {
+                win_scroll_up(1);
+                ++sel, ++top;
+            }
+            paint_entry(list[sel], sel - top + 1, reverse);
+            break;
+        case kScanUp:
+            if (sel == 0) break;
+            paint_entry(list[sel], sel - top + 1, normal);
+            if (sel > top) {
+                --sel;
+            } else {
+                win_scroll_down(1);
+                --sel, --top;
+            }
+            paint_entry(list[sel], sel - top + 1, reverse);
+            break;
+        case kScanPgDn:
+            if (top != last) {
+                int offset = sel - top;
+                top += rows;
+                sel = top + offset;
+                top = std::min(top, last);
+                sel = std::min(sel, last);
+                redraw = true;
+            }
+            break;
+        case kScanPgUp:
+            if (top != 0) {
+                int offset = sel - top;
+                top -= rows;
+                sel = top + offset;
+                if (top < 0) {
+                    top = 0;
+                    sel = offset;
+                }
+                redraw = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    g_video.attr = normal;
+    cursor_shape(saved_start, saved_end);
+    return ch == kKeyEnter && n > 0 ? sel : -1;
+}

@@ -1,0 +1,20 @@
+#include "toolkit/editor_state.h"
+#include "toolkit/kbd.h"
+#include "toolkit/screen.h"
+
+VideoState g_video;
+EditorState g_ed;
+KbdHandlers g_kbd;
+UnderscoreRule g_underscore_rule = UnderscoreRule::RemoveAll;
+
+void toolkit_attach(Host& host) {
+    g_video = VideoState{};
+    g_video.host = &host;
+    g_ed = EditorState{};
+    g_kbd = KbdHandlers{};
+    g_underscore_rule = UnderscoreRule::RemoveAll;
+}
+
+void bell() {
+    if (g_video.host) g_video.host->bell();
+}
