@@ -68,8 +68,11 @@ TEST(LineEdit, KeystrokeTable) {
         SCOPED_TRACE(c.name);
         Screen s;
         for (const Key& k : c.keys) {
-            if (k.ch) s.host.type(std::string(1, char(k.ch)));
-            else s.host.key(k.scan);
+            if (k.ch) {
+                s.host.type(std::string(1, char(k.ch)));
+            } else {
+                s.host.key(k.scan);
+            }
         }
         char buf[40];
         std::strcpy(buf, c.initial);

@@ -560,6 +560,18 @@ void screen_defer(int on) {
     }
 }
 
+void win_put_chars(int col, int row, const char* chars, int n) {
+    const Region& g = V().region;
+    int r = g.top + row - 1;
+    if (r < g.top || r > g.bottom) return;
+    for (int i = 0; i < n; ++i) {
+        int c = g.left + col - 1 + i;
+        if (c < g.left || c > g.right) break;
+        Cell* cell = surface_at(c, r);
+        *cell = make_cell(std::uint8_t(chars[i]), cell_attr(*cell));
+    }
+}
+
 void con_puts(std::string_view text) {
     VideoState& v = V();
     Host* host = v.host;

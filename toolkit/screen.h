@@ -99,6 +99,10 @@ void cursor_shape_read(int& start, int& end);
 void screen_defer(int on);
 void win_redirect(int h);
 
+// Writes n character bytes at col, row of the current window, keeping the cells' attributes
+// (the help viewer puts page text into a cleared window this way).
+void win_put_chars(int col, int row, const char* chars, int n);
+
 // Console output: text written to standard output appears at the cursor of the whole screen,
 // as a teletype (line feeds, scrolling), the way DOS shows it.
 void con_puts(std::string_view text);

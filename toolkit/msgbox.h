@@ -1,0 +1,46 @@
+// Message boxes, the standard boxes for missing files and disk trouble, and the help viewer's
+// entry points.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+struct MsgLine {
+    int col, row;
+    const char* text;
+};
+
+// A framed box (frame normal, text reverse) that shows its lines and waits for one key with the
+// cursor hidden. Returns the key's character code (0 for an extended key), for boxes that ask.
+struct MsgBox {
+    int col, row, width, height;
+    const char* title = "";
+    bool ring = true;          // the bell before the box
+    bool hide_cursor = true;
+};
+int msg_box(const MsgBox& box, std::initializer_list<MsgLine> lines);
+
+void box_no_file();
+void box_disk_space();
+void box_disk_error();
+// No window: two lines on standard output and a wait for a key.
+void msg_file_missing(const char* name);
+
+// Shows the file of the help request from its start page; returns on Esc.
+void help_show();
+
+// The help files of prep1042, each from a start page (callers pass 1).
+void help_f1042(int page);
+void help_f1042s(int page);
+void help_program(int page);
+void help_infomag(int page);
+void help_infoelf(int page);
+void help_calc(int page);
+void help_f2758(int page);
+void help_f4419(int page);
+// magmedia's help file.
+void help_mag1042(int page);
+
+// A directory searched for help files when they are not in the current directory; tests point it
+// at the build's help files. Empty: the programs' own help directory.
+extern const char* g_help_dir_override;
