@@ -1,0 +1,296 @@
+#include "forms/checks.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "toolkit/kbd.h"
+
+namespace {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// The character at i, or NUL past the end of the text.
+constexpr char at(std::string_view t, std::size_t i) { return i < t.size() ? t[i] : '\0'; }
+
+constexpr std::array<std::string_view, 258> kCountryCodes = {
+    "AA", "AC", "AF", "AG", "AJ", "AL", "AM", "AN", "AO", "AQ", "AR", "AS", "AT", "AU", "AV", "AY",
+    "BA", "BB", "BC", "BD", "BE", "BF", "BG", "BH", "BK", "BL", "BM", "BN", "BO", "BP", "BQ", "BR",
+    "BS", "BT", "BU", "BV", "BX", "BY", "CA", "CB", "CD", "CE", "CF", "CG", "CH", "CI", "CJ", "CK",
+    "CM", "CN", "CO", "CQ", "CR", "CS", "CT", "CU", "CV", "CW", "CY", "CZ", "DA", "DJ", "DO", "DR",
+    "EC", "EG", "EI", "EK", "EN", "ES", "ET", "EU", "FA", "FG", "FI", "FJ", "FM", "FO", "FP", "FQ",
+    "FR", "FS", "GA", "GB", "GG", "GH", "GI", "GJ", "GK", "GL", "GM", "GO", "GP", "GQ", "GR", "GT",
+    "GV", "GY", "GZ", "HA", "HK", "HM", "HO", "HQ", "HR", "HU", "IC", "ID", "IM", "IN", "IP", "IR",
+    "IS", "IT", "IV", "IY", "IZ", "JA", "JE", "JM", "JN", "JO", "JQ", "JU", "KE", "KG", "KN", "KQ",
+    "KR", "KS", "KT", "KU", "KZ", "LA", "LE", "LG", "LH", "LI", "LQ", "LS", "LT", "LU", "LY", "MA",
+    "MB", "MC", "MD", "MF", "MG", "MH", "MI", "MK", "ML", "MN", "MO", "MP", "MQ", "MR", "MT", "MU",
+    "MV", "MW", "MX", "MY", "MZ", "NA", "NC", "NE", "NF", "NG", "NH", "NI", "NL", "NO", "NP", "NR",
+    "NS", "NU", "NZ", "OC", "PA", "PC", "PE", "PF", "PG", "PK", "PL", "PM", "PO", "PS", "PU", "QA",
+    "RE", "RM", "RO", "RP", "RQ", "RS", "RW", "SA", "SB", "SC", "SE", "SF", "SG", "SH", "SI", "SL",
+    "SM", "SN", "SO", "SP", "SR", "ST", "SU", "SV", "SW", "SY", "SZ", "TC", "TD", "TE", "TH", "TI",
+    "TK", "TL", "TN", "TO", "TP", "TS", "TU", "TV", "TW", "TX", "TZ", "UG", "UK", "UP", "UV", "UY",
+    "UZ", "VC", "VE", "VI", "VM", "VQ", "VT", "WA", "WE", "WF", "WI", "WQ", "WS", "WZ", "YM", "YO",
+    "ZA", "ZI",
+};
+static_assert(std::is_sorted(kCountryCodes.begin(), kCountryCodes.end()),
+              "country codes are looked up by binary search");
+
+constexpr int kIncomeCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 50};
+constexpr int kRecipientCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 19, 20};
+constexpr int kTaxRates[] = {0, 2, 4, 5, 8, 10, 12, 14, 15, 20, 25, 27, 28, 30, 31, 34, 35, 36, 39};
+
+// Social Security numbers that are refused although their area number is possible.
+constexpr std::string_view kListedSsns[] = {"111111111", "123456789", "333333333", "999999999",
+                                            "000000000"};
+// Employer identification number prefixes that no IRS office assigns.
+constexpr std::string_view kImpossibleEinPrefixes[] = {
+    "00", "07", "08", "09", "10", "17", "18", "19", "20", "26", "27", "28", "29",
+    "30", "40", "49", "50", "60", "69", "70", "78", "79", "80", "89", "90"};
+
+template <std::size_t N>
+constexpr bool listed(const int (&list)[N], int value) {
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+template <std::size_t N>
+constexpr bool listed(const std::string_view (&list)[N], std::string_view value) {
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+std::string digits_of(std::string_view text) {
+    std::string d;
+    for (char c : text)
+        if (is_digit(c)) d += c;
+    return d;
+}
+
+// A date shape: "9" a digit, "/" a separator ("/" or "-"); positions past the shape are free.
+constexpr bool date_matches(std::string_view t, std::string_view shape) {
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = at(t, i);
+        const bool ok = shape[i] == '9' ? is_digit(c) : (c == '/' || c == '-');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// "%7.2f" of a single-precision value, independent of the locale.
+std::string fixed_7_2(float value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::fixed, 2);
+    std::string s(buf, ec == std::errc() ? end : buf);
+    if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
+    return s;
+}
+
+std::string right_justified(std::string s) {
+    if (!s.empty() && s.size() < 10) s.insert(0, 10 - s.size(), ' ');
+    return s;
+}
+
+// Copies text into a slot of slot_size bytes, cut to fit, NUL-terminated.
+void copy_into(char* slot, std::size_t slot_size, std::string_view text) {
+    if (slot_size == 0) return;
+    const std::size_t n = std::min(text.size(), slot_size - 1);
+    std::memcpy(slot, text.data(), n);
+    slot[n] = '\0';
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+    if (text.empty() || text[0] == '_') return true;
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool is_x(std::string_view text) { return !text.empty() && (text[0] == 'X' || text[0] == 'x'); }
+
+void right_justify(char* text) {
+    const std::size_t n = std::strlen(text);
+    if (n == 0 || n >= 10) return;
+    std::memmove(text + (10 - n), text, n + 1);
+    std::memset(text, ' ', 10 - n);
+}
+
+void digits_only(char* text) {
+    char* out = text;
+    for (const char* in = text; *in; ++in)
+        if (is_digit(*in)) *out++ = *in;
+    *out = '\0';
+}
+
+int ssn_check(char* text, std::size_t slot_size) {
+    std::size_t n = strnlen(text, slot_size);
+    if (n > 0 && text[0] == ' ') {
+        text[0] = '\0';
+        n = 0;
+    }
+    const std::string_view t(text, n);
+    if (t.empty() || t[0] == '_') return 0;
+
+    int result = 0;
+    if (!is_digit(at(t, 0)) || !is_digit(at(t, 1)) || !is_digit(at(t, 2))) {
+        result = 1;
+    } else {
+        const int area = (t[0] - '0') * 100 + (t[1] - '0') * 10 + (t[2] - '0');
+        if (area == 0 || (area >= 650 && area <= 699) || (area >= 729 && area <= 749) || area >= 764)
+            return 2;
+        const std::string d = digits_of(t);
+        if (d.size() != 9 || listed(kListedSsns, d)) result = 1;
+    }
+    if (at(t, 3) != '-' || at(t, 6) != '-') result = 1;
+    return result;
+}
+
+int ein_check(std::string_view text) {
+    if (text.empty() || text[0] == '_') return 0;
+    if (at(text, 2) != '-') return 1;
+    if (digits_of(text).size() != 9) return 1;
+    return listed(kImpossibleEinPrefixes, text.substr(0, 2)) ? 2 : 0;
+}
+
+bool country_code_ok(std::string_view text) {
+    if (text.size() < 2) return false;
+    const char code[2] = {upper(text[0]), upper(text[1])};
+    return std::binary_search(kCountryCodes.begin(), kCountryCodes.end(), std::string_view(code, 2));
+}
+
+bool income_code_ok(int value) { return listed(kIncomeCodes, value); }
+bool recipient_code_ok(int value) { return listed(kRecipientCodes, value); }
+bool tax_rate_ok(int value) { return listed(kTaxRates, value); }
+
+void pad_code(char* text) {
+    const int v = code_value(text);
+    if (v < 0 || v > 9) return;
+    text[0] = '0';
+    text[1] = char('0' + v);
+    text[2] = '\0';
+}
+
+bool is_number(std::string_view text) {
+    std::size_t i = 0;
+    bool first = true;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (first && i < text.size() && text[i] == '-') ++i;
+        first = false;
+        const char c = at(text, i);  // NUL after a trailing blank or a lone minus: not a number
+        if (c < '.' || c > '9' || c == '/') return false;
+        ++i;
+    }
+    return true;
+}
+
+void fmt_amount(char* text) {
+    if (*text == '\0') return;  // an empty field stays empty
+    const float value = to_single(amount_value(text));
+    const std::string s = fixed_7_2(value);
+    if (double(value) > 9999999.99 || s.size() > 10) {
+        bell();
+        std::strcpy(text, "0000000.00");
+        return;
+    }
+    std::strcpy(text, right_justified(s).c_str());
+}
+
+bool date_check(std::string_view text) {
+    if (text.empty()) return true;
+    const auto separators = std::count_if(text.begin(), text.end(),
+                                          [](char c) { return c == '/' || c == '-'; });
+    if (separators != 2 || text.size() < 6) return false;
+    if (text.size() == 8) return date_matches(text, "99/99/99");
+
+    const std::size_t first = text.find_first_of("/-");
+    const std::size_t second = text.find_first_of("/-", first + 1);
+    const int month = code_value(text.substr(0, first));
+    const int day = code_value(text.substr(first + 1, second - first - 1));
+    if (month < 10 && day > 9) return date_matches(text, "9/99/99");
+    if (month < 10) return date_matches(text, "9/9/99");
+    if (day < 10) return date_matches(text, "99/9/99");
+    return true;
+}
+
+int date_normalize(char* text) {
+    if (is_blank(text)) return int(std::strlen(text));
+    const std::string src = text;
+    std::size_t j = 0;
+    int group = 0;  // digits in the group being copied
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        if (is_digit(src[i])) {
+            text[j++] = src[i];
+            ++group;
+            continue;
+        }
+        if (group == 1) {  // a one-digit month or day: put a 0 before it
+            text[j] = text[j - 1];
+            text[j - 1] = '0';
+            ++j;
+        }
+        group = 0;
+        if (i + 1 < src.size()) {  // the character after a separator is taken as it is
+            text[j++] = src[++i];
+            group = 1;
+        }
+    }
+    text[j] = '\0';
+    return int(j);
+}
+
+double amount_value(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_space(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    if (digits == 0) return 0.0;
+
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + i, value,
+                                           std::chars_format::fixed);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) value = HUGE_VAL;
+    return negative ? -value : value;
+}
+
+int code_value(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_space(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > INT_MAX) v = INT_MAX + 1LL;  // saturate; no list holds such a value
+    }
+    if (negative) v = -v;
+    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+float to_single(double value) {
+    if (value > double(FLT_MAX)) return HUGE_VALF;
+    if (value < -double(FLT_MAX)) return -HUGE_VALF;
+    return float(value);
+}
+
+void format_amount_into(char* slot, std::size_t slot_size, float value) {
+    copy_into(slot, slot_size, right_justified(fixed_7_2(value)));
+}
+
+void format_fixed_into(char* slot, std::size_t slot_size, float value) {
+    copy_into(slot, slot_size, fixed_7_2(value));
+}
+
+void format_count_into(char* slot, std::size_t slot_size, long value) {
+    copy_into(slot, slot_size, right_justified(std::to_string(value)));
+}

@@ -1,0 +1,280 @@
+// The form-page editor: draws a page from its field table and edits it field by field.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "forms/checks.h"
+#include "forms/form.h"
+#include "toolkit/editor_state.h"
+#include "toolkit/kbd.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr std::uint8_t kFrameColour = 0x24;   // red on green
+constexpr std::uint8_t kStatusColour = 0x30;  // black on cyan
+constexpr std::uint8_t kMonoHighlight = 0x70;
+
+struct VerdictBox {
+    int verdict;
+    MsgBox box;
+    MsgLine lines[4];
+    int count;
+};
+
+// The message of every verdict and of the two built-in checks.
+constexpr int kAmountBox = -1, kDateBox = -2;
+const VerdictBox kVerdictBoxes[] = {
+    {kAmountBox, {5, 5, 20, 4}, {{2, 2, "Not a valid number."}, {3, 4, "< PRESS ANY KEY >"}}, 2},
+    {kDateBox,
+     {30, 4, 36, 4},
+     {{2, 1, "Invalid date: number-number-number"},
+      {2, 2, "          or: number/number/number"},
+      {2, 3, "          or: 123456"},
+      {6, 4, "       < PRESS ANY KEY >"}},
+     4},
+    {kOnlyX, {25, 2, 30, 5}, {{2, 2, "Please enter  X (or x) only."}, {2, 4, "   < PRESS ANY KEY >"}}, 2},
+    {kBadEinFormat,
+     {30, 2, 20, 4},
+     {{2, 1, "Invalid Format EIN"}, {2, 2, "  EIN: 00-0000000"}, {2, 4, " < PRESS ANY KEY >"}},
+     3},
+    {kBadEin,
+     {20, 2, 41, 4},
+     {{2, 1, "            Invalid EIN"},
+      {2, 2, "CHECK FIRST TWO DIGITS OF EMPLOYER IDN."},
+      {2, 4, "          < PRESS ANY KEY >"}},
+     3},
+    {kBadSsnFormat,
+     {30, 2, 20, 4},
+     {{2, 1, "Invalid Format SSN"}, {2, 2, " SSN: 000-00-0000"}, {2, 4, " < PRESS ANY KEY >"}},
+     3},
+    {kBadSsn,
+     {16, 2, 49, 4},
+     {{2, 1, "            Invalid SSN"},
+      {2, 2, "CHECK FIRST THREE DIGITS OF SOCIAL SECURITY NO."},
+      {2, 4, "          < PRESS ANY KEY >"}},
+     3},
+    {kBadIdn,
+     {16, 2, 49, 4},
+     {{2, 1, "Your entry does not fit the category of a"},
+      {2, 2, "social security number or other idn."},
+      {2, 4, "          < PRESS ANY KEY >"}},
+     3},
+    {kBadCode,
+     {16, 2, 52, 4},
+     {{2, 1, "            Invalid Code Entered"},
+      {2, 2, "Press Alt+H to access help file with code listings"},
+      {2, 4, "             < PRESS ANY KEY >"}},
+     3},
+    {kNeedCode,
+     {6, 2, 68, 4},
+     {{2, 1, "There MUST be a code entered to reference the gross amount listed."},
+      {2, 2, "       Press Alt+H to access help file with code listings"},
+      {2, 4, "                     < PRESS ANY KEY >"}},
+     3},
+    {kNeedEntry,
+     {2, 2, 76, 4},
+     {{2, 1, "There MUST be an entry at this field to reference the gross amount listed."},
+      {2, 2, "            Press Alt+H to access help file with code listings"},
+      {2, 4, "                          < PRESS ANY KEY >"}},
+     3},
+    {kExemptionWithRate,
+     {20, 2, 39, 4},
+     {{2, 1, "The tax rate listed is greater than 0."},
+      {2, 2, "Your exemption code should be 0 here."},
+      {2, 4, "        < PRESS ANY KEY >"}},
+     3},
+    {kAllowanceCode,
+     {16, 2, 51, 4},
+     {{2, 1, "Allowance amounts valid for income code 15 only."}, {2, 4, "             < PRESS ANY KEY >"}},
+     2},
+    {kTwoMethods, {28, 2, 25, 4}, {{2, 2, "You entered TWO methods"}, {2, 4, "   < PRESS ANY KEY >"}}, 2},
+    {kTwoBoxes, {29, 2, 22, 4}, {{2, 2, "You marked TWO boxes"}, {2, 4, " < PRESS ANY KEY >"}}, 2},
+};
+
+const VerdictBox* box_for(const FormEngine& engine, int verdict) {
+    if (verdict > 0 && engine.verdicts_with_box) {
+        bool listed = false;
+        for (const int* v = engine.verdicts_with_box; *v; ++v) listed |= *v == verdict;
+        if (!listed) return nullptr;
+    }
+    for (const VerdictBox& b : kVerdictBoxes)
+        if (b.verdict == verdict) return &b;
+    return nullptr;
+}
+
+bool mono() { return g_video.mode == 7; }
+
+std::uint8_t colour(int fg, int bg) { return std::uint8_t((bg & 0x0F) << 4 | (fg & 0x0F)); }
+
+std::uint8_t resting_attr() { return std::uint8_t(g_video.normal | 0x08); }
+
+std::uint8_t edit_attr(const FieldDef& f) { return mono() ? kMonoHighlight : colour(f.edit_fg, f.edit_bg); }
+
+int field_col(const FieldDef& f) { return f.column + int(std::strlen(f.prompt)) + 1; }
+
+std::string_view field_text(const FieldDef& f) { return {f.buffer, strnlen(f.buffer, std::size_t(f.width))}; }
+
+void write_at(int col, int row, std::string_view text, std::uint8_t attr) {
+    std::uint8_t saved = g_video.attr;
+    g_video.attr = attr;
+    win_write(col, row, text);
+    g_video.attr = saved;
+}
+
+void redraw_resting(const FieldDef& f) {
+    win_blank(field_col(f), f.row, f.width, resting_attr());
+    write_at(field_col(f), f.row, field_text(f), resting_attr());
+}
+
+void draw_page(const FieldDef* table, int count) {
+    std::uint8_t frame = mono() ? g_video.normal : kFrameColour;
+    std::string top(80, char(0xC4)), side(80, ' ');
+    top.front() = char(0xD6), top.back() = char(0xB7);
+    side.front() = char(0xBA), side.back() = char(0xBA);
+    write_at(1, 1, top, frame);
+    for (int r = 2; r <= 24; ++r) write_at(1, r, side, frame);
+    for (g_ed.cur_field = 0; g_ed.cur_field < count; ++g_ed.cur_field) {
+        const FieldDef& f = table[g_ed.cur_field];
+        std::uint8_t prompt = mono() ? g_video.normal : colour(f.prompt_fg, f.prompt_bg);
+        if (f.edit_bg == kMarker) prompt = std::uint8_t(g_video.normal | 0x08);
+        bool status = f.prompt_fg == kMarker;
+        if (status) {
+            prompt = mono() ? kMonoHighlight : kStatusColour;
+            win_blank(f.column, f.row, f.width, prompt);
+        }
+        write_at(f.column, f.row, f.prompt, prompt);
+        if (f.width <= 0) continue;
+        if (status) {
+            write_at(field_col(f), f.row, field_text(f), edit_attr(f));
+        } else {
+            if (f.buffer[0] == '\0') std::memset(f.buffer, '_', std::size_t(f.width)), f.buffer[f.width] = '\0';
+            write_at(field_col(f), f.row, field_text(f), resting_attr());
+        }
+    }
+}
+
+// Keeps the cursor on a field after a message: the ending key then brings it back.
+void hold(int count) {
+    if (g_ed.moved_up == 0) g_ed.cur_field = std::max(0, g_ed.cur_field - 1);
+    else g_ed.cur_field = std::min(count, g_ed.cur_field + 1);
+}
+
+void show_box(const VerdictBox& b, int count) {
+    msg_box(b.box, b.lines, b.count);
+    hold(count);
+}
+
+int next_stop(const FieldDef* table, int count, int from) {
+    for (int i = from; i < count; ++i)
+        if (is_stop(table[i])) return i;
+    return count;
+}
+
+int prev_stop(const FieldDef* table, int from) {
+    for (int i = from; i >= 0; --i)
+        if (is_stop(table[i])) return i;
+    return -1;
+}
+
+}  // namespace
+
+int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
+    std::uint8_t saved_attr = g_video.attr;
+    win_clear();
+    int count = 0;
+    while (count <= kMaxFieldEntries && table[count].column != 0) ++count;
+    if (count > kMaxFieldEntries) {
+        win_clear();
+        return 1;
+    }
+    draw_page(table, count);
+
+    int index = start_mode == 1 ? g_ed.resume_field : start_mode == 2 ? g_ed.resume_field_alt : 0;
+    if (start_mode == 4) {
+        index = prev_stop(table, count - 1);
+    } else {
+        index = next_stop(table, count, std::clamp(index, 0, count));
+        // A remembered field past the last stop resumes on the last one.
+        if (index >= count) index = prev_stop(table, count - 1);
+    }
+    if (index < 0) {
+        g_video.attr = saved_attr;
+        return 1;  // a table without a cursor stop cannot be edited
+    }
+    g_ed.cur_field = index;
+
+    for (;;) {
+        const int here = g_ed.cur_field;
+        const FieldDef& f = table[here];
+        win_gotoxy(field_col(f), f.row);
+        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), f.prompt_bg == kMarker);
+
+        if (f.width == 10) {
+            if (!is_number(field_text(f))) show_box(*box_for(engine, kAmountBox), count);
+            if (is_number(field_text(f)) && f.buffer[0] != '\0') {
+                fmt_amount(f.buffer);
+                redraw_resting(f);
+            }
+        }
+        if (f.width == 8 && f.edit_fg != kMarker && engine.date_check) {
+            if (!date_check(field_text(f)) && std::strlen(f.buffer) != 6) show_box(*box_for(engine, kDateBox), count);
+            date_normalize(f.buffer);
+            redraw_resting(f);
+        }
+        int verdict = engine.hook ? engine.hook(table, f.buffer, f.width, g_ed.cur_field) : kAcceptRedraw;
+        if (verdict == kAcceptRedraw) {
+            redraw_resting(f);
+        } else if (verdict != kAccept) {
+            const VerdictBox* b = box_for(engine, verdict);
+            if (!b) {
+                if (verdict == kBellRetry) bell();
+                continue;
+            }
+            show_box(*b, count);
+        }
+
+        switch (key) {
+        case kScanAltC:
+        case kScanAltL:
+        case kScanAltF:
+        case kScanF4:
+        case kScanAltM:
+        case kKeyEsc:
+        case kScanPgUp:
+        case kScanPgDn:
+            g_video.attr = saved_attr;
+            return key;
+        case kScanAltH:
+            g_video.attr = saved_attr;
+            return kFormAltH;
+        case kScanAltP:
+            if (f.width == 10) std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
+            g_ed.cur_field = here;
+            break;
+        case kKeyEnter:
+        case kScanDown: {
+            int next = next_stop(table, count, g_ed.cur_field + 1);
+            if (next >= count) {
+                g_video.attr = saved_attr;
+                return key;
+            }
+            g_ed.cur_field = next;
+            break;
+        }
+        case kScanUp: {
+            int prev = prev_stop(table, g_ed.cur_field - 1);
+            if (prev < 0) {
+                g_video.attr = saved_attr;
+                return key;
+            }
+            g_ed.cur_field = prev;
+            break;
+        }
+        default: break;
+        }
+    }
+}

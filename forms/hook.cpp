@@ -1,0 +1,193 @@
+#include "forms/hook.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "forms/checks.h"
+#include "returns/compute.h"
+#include "returns/records.h"
+
+namespace {
+
+// A field of g_rec: where it lies and how large its slot is.
+struct Slot {
+    char* p = nullptr;
+    std::size_t size = 0;
+    constexpr Slot() = default;
+    template <std::size_t N>
+    constexpr Slot(char (&slot)[N]) : p(slot), size(N) {}
+    bool is(const char* buffer) const { return buffer == p; }
+    std::string_view text() const { return {p, strnlen(p, size)}; }
+};
+
+// No verdict from this rule: the next rule is tried.
+constexpr int kNoVerdict = -1;
+
+// Fields whose leaving recomputes the totals that depend on them. The rules after these still
+// apply to the same field.
+struct Trigger {
+    Slot field;
+    void (*recompute)();
+};
+
+void recompute_2758() { calc_balance_due(g_rec.r2758); }
+void recompute_1042() { form1042_recompute(g_rec.r1042); }
+void recompute_1042s() { s1042_lines_recompute(g_rec.r1042s); }
+
+constexpr auto kTriggers = [] {
+    std::array<Trigger, 19> t{};
+    std::size_t n = 0;
+    t[n++] = {g_rec.r2758.line5b_credits, recompute_2758};
+    for (auto& last_period : g_rec.r1042.liability[3]) t[n++] = {last_period, recompute_1042};
+    t[n++] = {g_rec.r1042.form1000_tax, recompute_1042};
+    t[n++] = {g_rec.r1042.line65_credit, recompute_1042};
+    t[n++] = {g_rec.r1042.month_total[11], recompute_1042};  // December, a read-only total
+    t[n++] = {g_rec.r1042s.line1_allowances, recompute_1042s};
+    t[n++] = {g_rec.r1042s.line2_allowances, recompute_1042s};
+    t[n++] = {g_rec.r1042s.line2_country_code, recompute_1042s};
+    return n == t.size() ? t : throw "every trigger listed";  // a wrong count stops the build
+}();
+
+// An X box: when filled it must hold X; when it holds X, none of the others may.
+struct XBoxRule {
+    Slot box;
+    std::array<Slot, 2> others{};
+    int other_count = 0;
+};
+
+constexpr auto kXBoxRules = [] {
+    auto& f2758 = g_rec.r2758;
+    auto& f1042 = g_rec.r1042;
+    std::array<XBoxRule, 7 + kForm2758BoxCount + 3> t{};
+    std::size_t n = 0;
+    // Form 2758 item 3 and item 2b: one box of each group.
+    t[n++] = {f2758.item3_yes_x, {f2758.item3_no_x}, 1};
+    t[n++] = {f2758.item3_no_x, {f2758.item3_yes_x}, 1};
+    t[n++] = {f2758.final_return_x, {f2758.change_period_x, f2758.initial_return_x}, 2};
+    t[n++] = {f2758.change_period_x, {f2758.final_return_x, f2758.initial_return_x}, 2};
+    t[n++] = {f2758.initial_return_x, {f2758.final_return_x, f2758.change_period_x}, 2};
+    // Form 2758 item 1: any number of forms may be checked.
+    for (auto& box : f2758.line1_forms) t[n++] = {box};
+    // Form 1042 line 69: credit or refund.
+    t[n++] = {f1042.credit_x, {f1042.refund_x}, 1};
+    t[n++] = {f1042.refund_x, {f1042.credit_x}, 1};
+    t[n++] = {f1042.self_employed_x};
+    t[n++] = {f1042.future_liability_x};
+    t[n++] = {f1042.rule90_x};
+    return n == t.size() ? t : throw "every X box listed";  // a wrong count stops the build
+}();
+
+int xbox_verdict(const XBoxRule& rule) {
+    const std::string_view box = rule.box.text();
+    if (is_blank(box)) return kNoVerdict;
+    if (!is_x(box)) return kOnlyX;
+    for (int i = 0; i < rule.other_count; ++i)
+        if (is_x(rule.others[i].text())) return kTwoBoxes;
+    return kNoVerdict;
+}
+
+// The coded columns of one income line of Form 1042-S.
+struct IncomeLine {
+    Slot income_code, gross, allowances, tax_rate, exemption_code, country_code;
+};
+
+constexpr IncomeLine kIncomeLines[] = {
+    {g_rec.r1042s.line1_income_code, g_rec.r1042s.line1_gross, g_rec.r1042s.line1_allowances,
+     g_rec.r1042s.line1_tax_rate, g_rec.r1042s.line1_exemption_code,
+     g_rec.r1042s.line1_country_code},
+    {g_rec.r1042s.line2_income_code, g_rec.r1042s.line2_gross, g_rec.r1042s.line2_allowances,
+     g_rec.r1042s.line2_tax_rate, g_rec.r1042s.line2_exemption_code,
+     g_rec.r1042s.line2_country_code},
+};
+
+bool has_gross(const IncomeLine& line) { return amount_value(line.gross.text()) != 0.0; }
+
+// A code that must be there when the line has gross income.
+int required_code(const IncomeLine& line, std::string_view code) {
+    return is_blank(code) && has_gross(line) ? kNeedCode : kNoVerdict;
+}
+
+int income_line_verdict(const IncomeLine& line, const char* buffer) {
+    if (line.income_code.is(buffer)) {
+        const std::string_view code = line.income_code.text();
+        if (is_blank(code)) return required_code(line, code);
+        if (!income_code_ok(code_value(code))) return kBadCode;
+        pad_code(line.income_code.p);
+        return kNoVerdict;
+    }
+    if (line.gross.is(buffer)) return required_code(line, line.income_code.text());
+    if (line.allowances.is(buffer)) {
+        if (is_blank(line.allowances.text())) return kNoVerdict;
+        const int income_code = code_value(line.income_code.text());
+        if (income_code == 15 || income_code == 16) return kNoVerdict;
+        std::memset(line.allowances.p, 0, line.allowances.size);
+        return kAllowanceCode;
+    }
+    if (line.tax_rate.is(buffer)) {
+        if (is_blank(line.tax_rate.text())) return required_code(line, line.tax_rate.text());
+        pad_code(line.tax_rate.p);  // the rate is padded before its test
+        return tax_rate_ok(code_value(line.tax_rate.text())) ? kNoVerdict : kBadCode;
+    }
+    if (line.exemption_code.is(buffer)) {
+        const std::string_view code = line.exemption_code.text();
+        if (is_blank(code)) return required_code(line, code);
+        const int exemption = code_value(code);
+        const int rate = code_value(line.tax_rate.text());
+        if (exemption < 0 || exemption > 5) return kBadCode;
+        if (exemption == 0 && rate == 0) return kBadCode;
+        if (exemption != 0 && rate > 0) return kExemptionWithRate;
+        return kNoVerdict;
+    }
+    if (line.country_code.is(buffer)) {
+        const std::string_view code = line.country_code.text();
+        if (is_blank(code)) return required_code(line, code);
+        return country_code_ok(code) ? kNoVerdict : kBadCode;
+    }
+    return kNoVerdict;
+}
+
+// The recipient's fields, required on a Form 1042-S with income.
+constexpr Slot kRecipientCode = g_rec.r1042s.recipient_code;
+constexpr Slot kRecipientIdn = g_rec.r1042s.recipient_idn;
+constexpr Slot kRequiredWithIncome[] = {g_rec.r1042s.recipient_last_name,
+                                        g_rec.r1042s.recipient_street, g_rec.r1042s.recipient_city,
+                                        g_rec.r1042s.recipient_country};
+
+int recipient_verdict(const char* buffer) {
+    const bool with_income = has_gross(kIncomeLines[0]) || has_gross(kIncomeLines[1]);
+    if (kRecipientCode.is(buffer)) {
+        const std::string_view code = kRecipientCode.text();
+        if (is_blank(code)) return with_income ? kNeedCode : kNoVerdict;
+        if (!recipient_code_ok(code_value(code))) return kBadCode;
+        pad_code(kRecipientCode.p);
+        return kNoVerdict;
+    }
+    if (kRecipientIdn.is(buffer)) {
+        if (!with_income) return kNoVerdict;
+        if (is_blank(kRecipientIdn.text())) return kNeedCode;
+        // An SSN or an EIN; ssn_check first, as it empties a text that starts with a blank.
+        const int ssn = ssn_check(kRecipientIdn.p, kRecipientIdn.size);
+        return ssn != 0 && ein_check(kRecipientIdn.text()) != 0 ? kBadIdn : kNoVerdict;
+    }
+    for (const Slot& field : kRequiredWithIncome)
+        if (field.is(buffer)) return with_income && is_blank(field.text()) ? kNeedEntry : kNoVerdict;
+    return kNoVerdict;
+}
+
+}  // namespace
+
+int form_hook(const FieldDef* /*table*/, char* buffer, int /*width*/, int /*index*/) {
+    for (const Trigger& t : kTriggers)
+        if (t.field.is(buffer)) t.recompute();
+
+    for (const XBoxRule& rule : kXBoxRules)
+        if (rule.box.is(buffer)) {
+            const int v = xbox_verdict(rule);
+            return v == kNoVerdict ? kAcceptRedraw : v;
+        }
+    for (const IncomeLine& line : kIncomeLines)
+        if (const int v = income_line_verdict(line, buffer); v != kNoVerdict) return v;
+    if (const int v = recipient_verdict(buffer); v != kNoVerdict) return v;
+    return kAcceptRedraw;
+}

@@ -1,0 +1,9 @@
+// prep1042's field hook: the checks made when the cursor leaves a field of the Form 1042,
+// Form 1042-S or Form 2758 pages, and the recomputations those fields start.
+#pragma once
+
+#include "forms/form.h"
+
+// Recognises the field by which member of g_rec the buffer is (table, width and index are not
+// needed) and returns its verdict; kAcceptRedraw when no rule objects.
+int form_hook(const FieldDef* table, char* buffer, int width, int index);

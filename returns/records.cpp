@@ -1,0 +1,5 @@
+#include "returns/records.h"
+
+PrepRecords g_rec;
+
+void records_reset() { g_rec = PrepRecords{}; }

@@ -1,0 +1,210 @@
+// The form-page editor on a small page: drawing, the amount and date checks, the hold rule,
+// read-only fields, pasting and the keys that end a page.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "forms/form.h"
+#include "tests/test_support.h"
+#include "toolkit/editor_state.h"
+
+namespace {
+
+struct Page {
+    char name[21] = "";
+    char amount[11] = "";
+    char total[11] = "   5.00";
+    char date[9] = "";
+    char other[9] = "";  // width 8 but not a date
+    char dummy[2] = "";
+    FieldDef table[10];
+
+    Page()
+        : table{
+              {2, 2, "TITLE", dummy, 0, 0, 2, 0, 3},
+              {3, 4, "Name", name, 20, 0, 2, 0, 7},
+              {3, 5, "Amount", amount, 10, 0, 2, 0, 7},
+              {3, 6, "Total", total, 10, 0, 3, 0, 7},
+              {3, 7, "Date", date, 8, 0, 2, 0, 7},
+              {3, 8, "Code", other, 8, 0, 2, 3, 7},
+              {1, 25, "", g_ed.key_help, 49, 3, 2, 0, 7},
+              {51, 25, "FORM:", g_ed.form_label, 6, 3, 2, 0, 7},
+              {63, 25, "FILE:", g_ed.file_label, 12, 3, 2, 0, 7},
+              {0, 0, "", nullptr, 0, 0, 0, 0, 0},
+          } {}
+};
+
+int g_hook_calls;
+int count_hook(const FieldDef*, char*, int, int) {
+    ++g_hook_calls;
+    return kAcceptRedraw;
+}
+
+const FormEngine kEngine{count_hook};
+
+TEST(FormEdit, DrawsFrameUnderscoresAndStatusLine) {
+    Screen s;
+    Page p;
+    std::strcpy(g_ed.form_label, "1042  ");
+    std::strcpy(g_ed.file_label, "        ACME");
+    s.host.record_screens = true;
+    s.host.type("\x1b");
+    EXPECT_EQ(form_edit(kEngine, p.table, 0), 27);
+    const std::string& screen = s.host.screens.at(0);
+    EXPECT_EQ(s.row(1), "╓" + [] { std::string r; for (int i = 0; i < 78; ++i) r += "─"; return r; }() + "╖");
+    EXPECT_NE(screen.find("Amount __________"), std::string::npos);
+    EXPECT_NE(screen.find("Date ________"), std::string::npos);
+    EXPECT_NE(s.row(25).find("<Esc>Exit  Alt + (M)enu (C)alc (H)elp"), std::string::npos);
+    EXPECT_NE(s.row(25).find("FORM: 1042  "), std::string::npos);
+    EXPECT_NE(s.row(25).find("FILE:         ACME"), std::string::npos);
+    EXPECT_EQ(cell_attr(screen_cell(1, 1)), 0x24);         // frame red on green
+    EXPECT_EQ(cell_attr(screen_cell(3, 4)), 0x20);         // prompt black on green
+    EXPECT_EQ(cell_attr(screen_cell(3, 6)), 0x30);         // read-only prompt black on cyan
+    EXPECT_EQ(cell_attr(screen_cell(2, 2)), 0x0F);         // title bright
+    EXPECT_EQ(cell_attr(screen_cell(51, 25)), 0x30);       // status prompt
+    EXPECT_EQ(cell_attr(screen_cell(57, 25)), 0x70);       // status text in the edit colours
+    EXPECT_STREQ(p.name, "");  // the field left by Esc had its underscores removed
+    EXPECT_STREQ(p.amount, "__________");
+}
+
+TEST(FormEdit, AmountCheckHoldRuleAndFormatting) {
+    struct Case {
+        const char* name;
+        const char* typed;     // into the amount field (reached with Down from Name)
+        std::uint8_t ending;   // key that leaves the amount field
+        int result;
+        const char* stored;
+        bool message;
+    } cases[] = {
+        {"12a then Enter comes back to the field", "12a", 13, 27, "12a", true},
+        {"12a then PgDn leaves the page as typed", "12a", kScanPgDn, kScanPgDn, "12a", true},
+        {"1234.5 is formatted", "1234.5", kScanPgDn, kScanPgDn, "   1234.50", false},
+        {"-5 is formatted", "-5", kScanPgDn, kScanPgDn, "     -5.00", false},
+        {"10000000 is refused with zeros", "10000000", kScanPgDn, kScanPgDn, "0000000.00", false},
+        {"12 and a blank is not a number", "12 ", kScanPgDn, kScanPgDn, "12 ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        Page p;
+        s.host.record_screens = true;
+        s.host.key(kScanDown).type(c.typed);
+        if (c.ending == 13) {
+            // Enter after the message: the cursor is back on the amount field; Esc leaves.
+            s.host.type("\r").type(" ").type("\x1b").type(" ");  // the check runs again on Esc
+        } else {
+            s.host.key(c.ending);
+            if (c.message) s.host.type(" ");
+        }
+        EXPECT_EQ(form_edit(kEngine, p.table, 0), c.result);
+        EXPECT_STREQ(p.amount, c.stored);
+        int shown = 0;
+        for (const auto& scr : s.host.screens) shown += scr.find("Not a valid number.") != std::string::npos;
+        // Back on the amount field after Enter, so the Esc that left it showed the message again.
+        EXPECT_EQ(shown, c.message ? (c.ending == 13 ? 2 : 1) : 0);
+        EXPECT_EQ(s.host.keys_left(), 0u);
+    }
+}
+
+TEST(FormEdit, DateCheckAndNormalisation) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+        bool message;
+    } cases[] = {
+        {"1/2/97", "010297", false},
+        {"123456", "123456", false},
+        {"1-2-3", "01023", true},
+        {"12-25-97", "122597", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Screen s;
+        Page p;
+        s.host.record_screens = true;
+        s.host.key(kScanDown).key(kScanDown).key(kScanDown).type(c.typed).key(kScanPgDn);
+        if (c.message) s.host.type(" ");
+        EXPECT_EQ(form_edit(kEngine, p.table, 0), kScanPgDn);
+        EXPECT_STREQ(p.date, c.stored);
+        bool shown = false;
+        for (const auto& scr : s.host.screens) shown |= scr.find("Invalid date: number-number-number") != std::string::npos;
+        EXPECT_EQ(shown, c.message);
+    }
+    // A width-8 field marked as not a date is left as typed.
+    Screen s;
+    Page p;
+    s.host.type("\x1b");
+    std::strcpy(p.other, "1/2/97");
+    g_ed.resume_field = 5;
+    EXPECT_EQ(form_edit(kEngine, p.table, 1), 27);
+    EXPECT_STREQ(p.other, "1/2/97");
+}
+
+TEST(FormEdit, ReadOnlyFieldCannotBeTyped) {
+    Screen s;
+    Page p;
+    s.host.key(kScanDown).key(kScanDown).type("99").type("\r").type("\x1b");
+    EXPECT_EQ(form_edit(kEngine, p.table, 0), 27);
+    EXPECT_STREQ(p.total, "      5.00");  // only reformatted
+    EXPECT_EQ(g_ed.cur_field, 4);         // Enter moved on to the date
+}
+
+TEST(FormEdit, PageEndsAndStartModes) {
+    struct Case {
+        const char* name;
+        int start_mode;
+        std::vector<KeyEvent> keys;
+        int result;
+        int field;
+    } cases[] = {
+        {"Up on the first stop", 0, {{0, kScanUp}}, kScanUp, 1},
+        {"Enter on the last stop", 4, {{13, 0}}, 13, 5},
+        {"Down on the last stop", 4, {{0, kScanDown}}, kScanDown, 5},
+        {"Alt+H comes back as 114", 0, {{0, kScanAltH}}, kFormAltH, 1},
+        {"Alt+M", 0, {{0, kScanAltM}}, kScanAltM, 1},
+        {"F4", 0, {{0, kScanF4}}, kScanF4, 1},
+        {"Alt+C", 0, {{0, kScanAltC}}, kScanAltC, 1},
+        {"resume field", 1, {{27, 0}}, 27, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        Page p;
+        for (auto k : c.keys) k.ch ? (void)s.host.type(std::string(1, char(k.ch))) : (void)s.host.key(k.scan);
+        g_ed.resume_field = 4;
+        EXPECT_EQ(form_edit(kEngine, p.table, c.start_mode), c.result);
+        EXPECT_EQ(g_ed.cur_field, c.field);
+    }
+}
+
+TEST(FormEdit, AltPPastesTheCalculatorResultIntoAmountsOnly) {
+    Screen s;
+    Page p;
+    std::strcpy(g_ed.calc_result, "    150.25");
+    s.host.key(kScanAltP).key(kScanDown).key(kScanAltP).key(kScanPgDn);
+    EXPECT_EQ(form_edit(kEngine, p.table, 0), kScanPgDn);
+    EXPECT_STREQ(p.name, "");
+    EXPECT_STREQ(p.amount, "    150.25");
+}
+
+TEST(FormEdit, HookRunsForEveryFieldLeftAndVerdictsShowBoxes) {
+    Screen s;
+    Page p;
+    g_hook_calls = 0;
+    s.host.key(kScanDown).key(kScanDown).key(kScanPgDn);
+    form_edit(kEngine, p.table, 0);
+    EXPECT_EQ(g_hook_calls, 3);
+
+    Screen s2;
+    Page p2;
+    s2.host.record_screens = true;
+    FormEngine two_boxes{[](const FieldDef*, char*, int, int) { return int(kTwoBoxes); }};
+    s2.host.key(kScanPgDn).type(" ");
+    EXPECT_EQ(form_edit(two_boxes, p2.table, 0), kScanPgDn);
+    ASSERT_EQ(s2.host.screens.size(), 2u);
+    EXPECT_NE(s2.host.screens[1].find("You marked TWO boxes"), std::string::npos);
+    EXPECT_EQ(s2.host.bells, 1);
+}
+
+}  // namespace
