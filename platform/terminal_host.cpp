@@ -78,6 +78,8 @@ public:
             return false;
         }
         std::setlocale(LC_ALL, "");
+        // Amounts are written and read with a decimal point whatever the user's language.
+        std::setlocale(LC_NUMERIC, "C");
         const char* cs = nl_langinfo(CODESET);
         utf8_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
         if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
