@@ -1,13 +1,236 @@
-// The main control of prep1042.
+// The main control of prep1042: opening the working file, the main loop over the three Form 1042
+// pages, the main menu and its sub-menus, loading and deleting files, the switch to the filer and
+// the Ctrl-C/Break handler.
 
+#include <cstdio>
 #include <cstring>
 
+#include "forms/hook.h"
+#include "prep/commands.h"
 #include "prep/prep1042.h"
+#include "returns/form1042_pages.h"
+#include "returns/names.h"
+#include "returns/records.h"
+#include "returns/return_file.h"
 #include "returns/session.h"
+#include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/menu.h"
+#include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 
 namespace {
+
+const FormEngine kPrepEngine{form_hook};
+
+// Main menu codes.
+enum MenuCode {
+    kStart1042S = 2,
+    kPrintThisForm = 3,
+    kPrintReturn = 4,
+    kCloseMenu = 5,
+    kExtension = 6,
+    kExitNoSave = 1,
+    kConvert = 67,
+    kDelete = 68,
+    kApply4419 = 70,
+    kHelpMenu = 72,
+    kLoad = 76,
+    kPrinterType = 89,
+    kLaserLabels = 100,
+    kDotMatrixLabels = 101,
+    kSwitchToFiler = 109,
+};
+
+int menu_labels() {
+    static const MenuItem items[] = {
+        {" print to Laser sheets           ", nullptr, kLaserLabels},
+        {" print to Dot matrix 1-up labels ", nullptr, kDotMatrixLabels},
+        // Code 1 travels up through both menus: the main loop answers it with the exit question.
+        {" Close menu                      ", nullptr, kExitNoSave},
+        {"", nullptr, 0},
+    };
+    return menu_popup(items, 31, 12, g_video.normal, g_video.reverse);
+}
+
+int menu_printer() {
+    static const MenuItem items[] = {
+        {" set printer tYpe                ", nullptr, kPrinterType},
+        {" print This form 1042            ", nullptr, kPrintThisForm},
+        {" Print this 1042 + 1042-s forms  ", nullptr, kPrintReturn},
+        {" print rEcipient labels          ", menu_labels, 0},
+        {" Close menu                      ", nullptr, kCloseMenu},
+        {"", nullptr, 0},
+    };
+    return menu_popup(items, 31, 8, g_video.normal, g_video.reverse);
+}
+
+const MenuItem kMainMenu[] = {
+    {" start 1042-S                    ", nullptr, kStart1042S},
+    {" Load file                       ", nullptr, kLoad},
+    {" Delete file                     ", nullptr, kDelete},
+    {" convert prior-year fIles        ", nullptr, kConvert},
+    {" Help menu                       ", nullptr, kHelpMenu},
+    {" Printer functions               ", menu_printer, 0},
+    {" apply to file maGnetically      ", nullptr, kApply4419},
+    {" Format for mag media filing     ", nullptr, kSwitchToFiler},
+    {" file Request for extension      ", nullptr, kExtension},
+    {" eXit to dos                     ", nullptr, kExitNoSave},
+    {" Close menu                      ", nullptr, kCloseMenu},
+    {"", nullptr, 0},
+};
+
+struct HelpChoice {
+    int code;
+    void (*show)(int page);
+};
+
+// The help menu: each choice shows one help file from its first page. "Quit" returns the code of
+// the first item and so shows the Form 1042 help.
+const MenuItem kHelpMenuItems[] = {
+    {"General help form 1042     ", nullptr, 1},  {"general help form 1042-S   ", nullptr, 2},
+    {"generaL Program   help      ", nullptr, 76}, {"Magnetic filing   help      ", nullptr, 77},
+    {"Electronic filing help      ", nullptr, 69}, {"calcUlator        help      ", nullptr, 85},
+    {"F2758 (extension) help      ", nullptr, 70}, {"f4419 Application help      ", nullptr, 65},
+    {"Quit                        ", nullptr, 1},  {"", nullptr, 0},
+};
+const HelpChoice kHelpChoices[] = {
+    {1, help_f1042},    {2, help_f1042s}, {76, help_program}, {77, help_infomag},
+    {69, help_infoelf}, {85, help_calc},  {70, help_f2758},   {65, help_f4419},
+};
+
+void help_menu() {
+    int code = menu_popup(kHelpMenuItems, 1, 1, g_video.normal, g_video.reverse);
+    for (const HelpChoice& c : kHelpChoices)
+        if (c.code == code) c.show(1);
+}
+
+void set_form_labels() {
+    show_file_name(g_session.file_name);
+    std::memcpy(g_ed.form_label, "1042  ", 7);
+}
+
+// Opening the file: the status line, then the return from <name>.H97 (a new one when missing).
+void open_file() {
+    set_form_labels();
+    record1042_load(g_session.file_name, true);
+    g_session.return_open = true;
+}
+
+[[noreturn]] void exit_to_dos(bool save) {
+    if (save) record1042_save_and_reset(g_session.file_name);
+    win_clear();
+    host_exit(0);
+}
+
+enum class AfterDelete { No, Yes };
+
+// The name prompt of Load file and of Delete file. Esc after Load gives back the kept name;
+// after Delete it asks the exit question, and a "no" asks for a name again.
+void name_prompt(AfterDelete after_delete, const char* kept) {
+    for (;;) {
+        int prompt = win_open(20, 8, 44, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+        win_puts(prompt, 2, 2, "PRESS RETURN FOR DIRECTORY");
+        win_puts(prompt, 2, 4, "Name of file to load:");
+        win_show(prompt);
+        int key = line_edit(g_session.file_name, 8, 0, g_video.normal, 0);
+        if (key == kKeyEsc) {
+            if (after_delete == AfterDelete::No) {
+                win_close(prompt);
+                std::snprintf(g_session.file_name, sizeof g_session.file_name, "%s", kept);
+                return;
+            }
+            if (exit_question()) {
+                win_close(prompt);
+                win_clear();
+                host_exit(0);
+            }
+            win_close(prompt);
+            continue;
+        }
+        if (g_session.file_name[0] == '\0' && key == kKeyEnter) {
+            win_close(prompt);
+            pick_from_directory("      <PRESS ANY KEY>");
+        }
+        win_close(prompt);
+        if (file_name_ok(g_session.file_name)) return;
+    }
+}
+
+void load_file() {
+    g_ed.resume_field = 0;
+    char kept[13];
+    std::memcpy(kept, g_session.file_name, sizeof kept);
+    g_session.clear_after_save = 1;
+    record1042_save_and_reset(g_session.file_name);
+    g_session.return_open = false;
+    std::memset(g_session.file_name, 0, sizeof g_session.file_name);
+    name_prompt(AfterDelete::No, kept);
+    open_file();
+}
+
+void delete_file() {
+    bell();
+    int h = win_open(1, 3, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(h, 2, 2, "DELETE ENTIRE FILE<Y/N>?");
+    win_show(h);
+    std::uint8_t ch = 0, scan = 0;
+    kbd_getkey(ch, scan);
+    win_close(h);
+    if (ch == 'Y' || ch == 'y') {
+        return_delete(g_session.file_name);
+        g_session.return_open = false;
+        std::memset(g_session.file_name, 0, sizeof g_session.file_name);
+        name_prompt(AfterDelete::Yes, "");
+    }
+    // Answered no: the file is loaded again from disk, dropping the changes since the last save.
+    open_file();
+}
+
+[[noreturn]] void switch_to_filer() {
+    int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(h, 2, 2, "...............SWITCHING");
+    win_show(h);
+    g_session.clear_after_save = 0;
+    record1042_save_and_reset(g_session.file_name);
+    // The hand-over file holds the whole 13-byte name buffer; its outcome is not looked at.
+    if (std::FILE* f = std::fopen("mag3.tmp", "w")) {
+        std::fwrite(g_session.file_name, sizeof g_session.file_name, 1, f);
+        std::fclose(f);
+    }
+    host_exit(0);
+}
+
+void main_menu() {
+    switch (menu_popup(kMainMenu, 1, 1, g_video.normal, g_video.reverse)) {
+    case kStart1042S:
+        s1042_screen(g_session.file_name);
+        record1042_save(g_session.file_name);
+        break;
+    case kLoad: load_file(); break;
+    case kDelete: delete_file(); break;
+    case kConvert: convert_prior_year(); break;
+    case kHelpMenu: help_menu(); break;
+    case kPrinterType: printer_type_select(); break;
+    case kPrintThisForm: print_this_form(); break;
+    case kPrintReturn: print_return(); break;
+    case kLaserLabels: print_labels(true); break;
+    case kDotMatrixLabels: print_labels(false); break;
+    case kApply4419: form4419_screen(); break;
+    case kSwitchToFiler: switch_to_filer();
+    case kExtension: form2758_screen(); break;
+    case kExitNoSave:
+        if (exit_question()) exit_to_dos(false);
+        break;
+    default: break;  // Close menu, Esc
+    }
+}
+
+// What an emergency end saves: the Forms 1042-S screen's work first, then the return.
+void save_for_emergency() {
+    if (g_session.s1042_active) s1042_emergency_save();
+    if (g_session.return_open) record1042_save(g_session.file_name);
+}
 
 [[noreturn]] void on_break() {
     int h = win_open(16, 5, 45, 3, kFrameSingle, "CTRL-C/BREAK", g_video.normal, g_video.reverse);
@@ -17,11 +240,16 @@ namespace {
     std::uint8_t ch, scan = 0;
     kbd_getkey(ch, scan);
     win_close(h);
+    save_for_emergency();
     win_clear();
     host_exit(0);
 }
 
-[[noreturn]] void on_terminate() { host_exit(0); }
+// The terminal closed or the system is shutting down: save as Ctrl-Break would, without a key.
+[[noreturn]] void on_terminate() {
+    save_for_emergency();
+    host_exit(0);
+}
 
 }  // namespace
 
@@ -31,15 +259,45 @@ void install_break_handlers() {
 }
 
 void main_control() {
-    win_clear();
-    win_print_at(2, 2, "File: ");
-    win_print(g_session.file_name);
+    open_file();
+    const FieldDef* const* pages = form1042_pages();
+    int page = 0;
+    int key = form_edit(kPrepEngine, pages[0], 0);
+    g_session.s1042_active = false;
+    g_session.form1042_active = true;
     for (;;) {
-        std::uint8_t ch = 0, scan = 0;
-        kbd_getkey(ch, scan);
-        if (ch == kKeyEsc && exit_question()) {
-            win_clear();
-            host_exit(0);
+        int mode = 0;
+        switch (key) {
+        case kKeyEnter:
+        case kScanDown:
+        case kScanPgDn: page = (page + 1) % 3; break;
+        case kScanUp:
+        case kScanPgUp:
+            page = page > 0 ? page - 1 : 0;
+            mode = 4;
+            break;
+        case kKeyEsc:
+            g_ed.resume_field = g_ed.cur_field;
+            if (exit_question()) exit_to_dos(true);
+            mode = 1;
+            break;
+        case kScanAltM:
+            g_ed.resume_field = g_ed.cur_field;
+            main_menu();
+            mode = 1;
+            break;
+        case kScanAltC:
+            g_ed.resume_field = g_ed.cur_field;
+            calculator();
+            mode = 1;
+            break;
+        case kFormAltH:
+            g_ed.resume_field = g_ed.cur_field;
+            help_f1042(1);
+            mode = 1;
+            break;
+        default: break;
         }
+        key = form_edit(kPrepEngine, pages[page], mode);
     }
 }

@@ -81,7 +81,9 @@ TEST(LineEdit, KeystrokeTable) {
         int r = line_edit(buf, c.width, 0, 0x70, c.display_only);
         EXPECT_EQ(r, c.result);
         EXPECT_STREQ(buf, c.buffer);
-        if (c.moved_up >= 0) EXPECT_EQ(g_ed.moved_up, c.moved_up);
+        if (c.moved_up >= 0) {
+            EXPECT_EQ(g_ed.moved_up, c.moved_up);
+        }
         EXPECT_EQ(s.host.bells, c.bells);
         EXPECT_EQ(int(s.host.tones.size()), c.clicks);
         EXPECT_EQ(s.host.keys_left(), 0u);

@@ -13,7 +13,10 @@ namespace {
 Host* host() { return g_video.host; }
 
 [[noreturn]] void session_ends() {
-    if (g_kbd.on_terminate) g_kbd.on_terminate();
+    if (!g_kbd.terminating) {
+        g_kbd.terminating = true;
+        if (g_kbd.on_terminate) g_kbd.on_terminate();
+    }
     host_exit(0);
 }
 
@@ -29,7 +32,7 @@ bool ends_edit(std::uint8_t scan) {
 
 void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
     Host* h = host();
-    if (!h) host_exit(0);
+    if (!h || g_kbd.terminating) host_exit(0);
     h->present();
     KeyEvent ev;
     if (h->read_key(ev, true) == KeyRead::Terminate) session_ends();

@@ -17,6 +17,7 @@ struct KbdHandlers {
     void (*on_break)() = nullptr;
     void (*on_terminate)() = nullptr;
     bool in_break = false;
+    bool terminating = false;  // the session is ending: no key will come, no box is shown
 };
 extern KbdHandlers g_kbd;
 

@@ -91,10 +91,15 @@ void help_open(const HelpEntry& e, int page) {
 }  // namespace
 
 int msg_box(const MsgBox& box, std::initializer_list<MsgLine> lines) {
+    return msg_box(box, lines.begin(), int(lines.size()));
+}
+
+int msg_box(const MsgBox& box, const MsgLine* lines, int count) {
+    if (g_kbd.terminating) return 0;  // the terminal is gone: nobody could answer
     if (box.ring) bell();
     int h = win_open(box.col, box.row, box.width, box.height, kFrameSingle, box.title, g_video.normal,
                      g_video.reverse);
-    for (const MsgLine& l : lines) win_puts(h, l.col, l.row, l.text);
+    for (int i = 0; i < count; ++i) win_puts(h, lines[i].col, lines[i].row, lines[i].text);
     win_show(h);
     std::uint8_t ch = wait_key(box.hide_cursor);
     win_close(h);

@@ -19,6 +19,7 @@ struct MsgBox {
     bool hide_cursor = true;
 };
 int msg_box(const MsgBox& box, std::initializer_list<MsgLine> lines);
+int msg_box(const MsgBox& box, const MsgLine* lines, int count);
 
 void box_no_file();
 void box_disk_space();

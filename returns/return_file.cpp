@@ -1,0 +1,129 @@
+#include "returns/return_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "forms/checks.h"
+#include "platform/files.h"
+#include "returns/compute.h"
+#include "returns/session.h"
+#include "toolkit/msgbox.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct J97 {
+    std::unique_ptr<std::FILE, FileCloser> file;
+};
+J97 g_j97;
+
+bool seek_slot(int k) {
+    return std::fseek(g_j97.file.get(), long(k - 1) * long(sizeof(Record1042S)), SEEK_SET) == 0;
+}
+
+}  // namespace
+
+std::string data_file_name(const char* name, const char* ext) { return resolve_name(std::string(name) + ext); }
+
+void record1042_clear() {
+    g_rec.r1042 = Record1042{};
+    g_rec.r1042.form_count = 0;
+}
+
+bool record1042_load(const char* name, bool tell_missing) {
+    record1042_clear();
+    long n = read_file_prefix(data_file_name(name, ".H97"), &g_rec.r1042, sizeof g_rec.r1042);
+    if (n < 0) {
+        if (tell_missing) box_no_file();
+        return false;
+    }
+    return true;
+}
+
+bool record1042_save(const char* name) {
+    g_rec.r1042.padding[0] = 0;
+    if (write_file_atomic(data_file_name(name, ".H97"), &g_rec.r1042, sizeof g_rec.r1042)) return true;
+    box_disk_space();
+    return false;
+}
+
+bool record1042_save_and_reset(const char* name) {
+    bool ok = record1042_save(name);
+    if (g_session.clear_after_save) {
+        // Another return is about to be loaded: nothing of this one may carry over.
+        g_rec.r1042s = Record1042S{};
+        record1042_clear();
+    }
+    return ok;
+}
+
+void return_delete(const char* name) {
+    std::remove(data_file_name(name, ".H97").c_str());
+    if (g_rec.r1042.form_count != 0) {
+        record1042_clear();
+        std::remove(data_file_name(name, ".J97").c_str());
+        g_rec.r1042s = Record1042S{};
+    }
+}
+
+bool s1042_open(const char* name) {
+    std::string path = data_file_name(name, ".J97");
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f && !file_exists(path)) f = std::fopen(path.c_str(), "w+b");
+    g_j97.file.reset(f);
+    return f != nullptr;
+}
+
+void s1042_close() { g_j97.file.reset(); }
+
+bool s1042_is_open() { return g_j97.file != nullptr; }
+
+bool s1042_read_into(int k, Record1042S& out) {
+    if (!g_j97.file || !seek_slot(k)) return false;
+    std::size_t n = std::fread(&out, 1, sizeof out, g_j97.file.get());
+    // A slot the file does not hold (a short file) reads as empty.
+    std::memset(reinterpret_cast<char*>(&out) + n, 0, sizeof out - n);
+    return n == sizeof out;
+}
+
+bool s1042_read(int k) { return s1042_read_into(k, g_rec.r1042s); }
+
+bool s1042_write_from(int k, const Record1042S& in) {
+    bool ok = g_j97.file && seek_slot(k) && std::fwrite(&in, sizeof in, 1, g_j97.file.get()) == 1 &&
+              std::fflush(g_j97.file.get()) == 0;
+    if (!ok) box_disk_space();
+    return ok;
+}
+
+bool s1042_write(int k) { return s1042_write_from(k, g_rec.r1042s); }
+
+void s1042_clear() {
+    Record1042S& r = g_rec.r1042s;
+    Record1042S kept{};
+    std::memcpy(kept.void_x, r.void_x, sizeof r.void_x);
+    std::memcpy(kept.corrected_x, r.corrected_x, sizeof r.corrected_x);
+    std::memcpy(kept.agent_state, r.agent_state, sizeof r.agent_state);
+    std::memcpy(kept.agent_zip, r.agent_zip, sizeof r.agent_zip);
+    r = kept;
+}
+
+void form1042s_summarize() {
+    Record1042& f = g_rec.r1042;
+    float gross = 0, tax = 0;
+    if (g_j97.file) std::rewind(g_j97.file.get());
+    for (int k = 1; k <= f.form_count; ++k) {
+        s1042_read(k);
+        const Record1042S& s = g_rec.r1042s;
+        gross = to_single(double(gross) + amount_value(s.line1_gross) + amount_value(s.line2_gross));
+        tax = to_single(double(tax) + amount_value(s.line1_tax_withheld) + amount_value(s.line2_tax_withheld));
+    }
+    format_count_into(f.line62_count, f.form_count);
+    format_amount_into(f.s1042_gross, gross);
+    format_amount_into(f.s1042_tax, tax);
+    s1042_close();
+    form1042_recompute(f);
+}

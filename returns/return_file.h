@@ -1,0 +1,38 @@
+// The Form 1042 file <name>.H97 and the Forms 1042-S file <name>.J97.
+#pragma once
+
+#include <string>
+
+#include "returns/records.h"
+
+// Form 1042: one record, the whole file.
+void record1042_clear();
+// Clears the record and reads <name>.H97 over it (a short file as far as it goes). A missing file
+// leaves the empty record and, with tell_missing, shows the "No file in current directory." box.
+bool record1042_load(const char* name, bool tell_missing);
+// Writes the record to <name>.H97 as a whole: the old file stays intact unless the new one is
+// completely written. A failed save is reported with the "DISK SPACE" box; returns false then.
+bool record1042_save(const char* name);
+// Saves, then empties the records in memory when the session's clear_after_save is set.
+bool record1042_save_and_reset(const char* name);
+// Deletes <name>.H97 and, when the return has Forms 1042-S, <name>.J97 and the records in memory.
+void return_delete(const char* name);
+
+// The name of a data file: base name plus extension, found case-insensitively when it exists.
+std::string data_file_name(const char* name, const char* ext);
+
+// Forms 1042-S: record k (1-based) in slot k of <name>.J97, which stays open while the entry
+// screen runs.
+bool s1042_open(const char* name);  // opens it, or creates it when missing
+void s1042_close();
+bool s1042_is_open();
+bool s1042_read(int k);             // into the record in memory
+bool s1042_read_into(int k, Record1042S& out);
+bool s1042_write(int k);            // from the record in memory; "DISK SPACE" box on failure
+bool s1042_write_from(int k, const Record1042S& in);
+// Empties the record in memory but for Void, Corrected, agent state and agent ZIP.
+void s1042_clear();
+
+// Recounts and resums the Forms 1042-S of the open file into Form 1042, closes the file and
+// recomputes the return.
+void form1042s_summarize();

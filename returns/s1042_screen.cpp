@@ -1,0 +1,392 @@
+// The Forms 1042-S entry screen.
+
+#include "returns/s1042_screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "forms/checks.h"
+#include "forms/hook.h"
+#include "forms/page.h"
+#include "prep/commands.h"
+#include "returns/compute.h"
+#include "returns/records.h"
+#include "returns/return_file.h"
+#include "returns/session.h"
+#include "toolkit/editor_state.h"
+#include "toolkit/kbd.h"
+#include "toolkit/menu.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
+
+S1042ScreenState g_s1042;
+
+namespace {
+
+const FormEngine kPrepEngine{form_hook};
+
+enum FormMenuCode { kAdd = 'A', kDelete = 'D', kPrint = 'P', kSearch = 'S' };
+
+const MenuItem kMenu1042S[] = {
+    {"Add another form to this file  ", nullptr, kAdd},
+    {"Delete this form from file     ", nullptr, kDelete},
+    {"Print this form                ", nullptr, kPrint},
+    {"Search by recipient name       ", nullptr, kSearch},
+    {"", nullptr, 0},
+};
+
+std::vector<FieldDef> build_page() {
+    Record1042S& r = g_rec.r1042s;
+    S1042ScreenState& s = g_s1042;
+    PageBuilder b;
+    b.status_label(5, 1, "PGDN for next form in file...PGUP for last form..")
+        .status(61, 1, s.status_prompt, s.form_pos_text, 4)
+        .status(72, 1, "of", s.form_count_text, 4)
+        .input(50, 2, "[", r.void_x, 1)
+        .input(54, 2, "] Void  [", r.corrected_x, 1)
+        .label(66, 2, "] Corrected")
+        .label(2, 3, "1042-S    FOREIGN PERSON'S U.S. SOURCE INCOME SUBJECT TO WITHHOLDING     1997", true)
+        .label(2, 4, "   (a)       (b)         (c)        (d)     (e)   (f)     (g)       (h)")
+        .label(2, 5, "  Income   Gross inc  Withholding Net inc   Tax  Exempt   Tax     Country")
+        .label(2, 6, "   Code       paid    Allowances   (b-c)    rate  Code   Withheld   Code");
+    struct Line {
+        int row;
+        const char* first;
+        char *code, *gross, *allowances, *net, *rate, *exemption, *withheld, *country;
+    } lines[] = {
+        {7, "1  ", r.line1_income_code, r.line1_gross, r.line1_allowances, r.line1_net_income, r.line1_tax_rate,
+         r.line1_exemption_code, r.line1_tax_withheld, r.line1_country_code},
+        {8, "2  ", r.line2_income_code, r.line2_gross, r.line2_allowances, r.line2_net_income, r.line2_tax_rate,
+         r.line2_exemption_code, r.line2_tax_withheld, r.line2_country_code},
+    };
+    for (const Line& l : lines) {
+        b.input(2, l.row, l.first, l.code, 2)
+            .input(11, l.row, "", l.gross, 10)
+            .input(22, l.row, "", l.allowances, 10)
+            .read_only(33, l.row, "", l.net, 10)
+            .input(46, l.row, "", l.rate, 2)
+            .input(52, l.row, "", l.exemption, 1)
+            .input(58, l.row, "", l.withheld, 10)
+            .input(70, l.row, "", l.country, 2);
+    }
+    b.read_only(2, 9, "3  Total ", r.total_gross, 10)
+        .read_only(22, 9, "", r.total_allowances, 10)
+        .read_only(33, 9, "", r.total_net_income, 10)
+        .read_only(58, 9, "", r.total_tax_withheld, 10)
+        .input(2, 10, "4  Recipient code", r.recipient_code, 2)
+        .input(26, 10, "5 Recipient's IDN ", r.recipient_idn, 11)
+        .label(56, 10, " (if any)")
+        .input(2, 11, "6  Account number (optional)", r.account_number, 11)
+        .input(2, 12, "7  Recipient's Name", r.recipient_first_name, 17)
+        .input(40, 12, "(first)  ", r.recipient_last_name, 17)
+        .label(68, 12, "(last)")
+        .input(2, 13, "   Street address  ", r.recipient_street, 40)
+        .input(2, 14, "   City            ", r.recipient_city, 25)
+        .input(2, 15, "   or Province     ", r.recipient_province, 15)
+        .input(38, 15, "State", r.recipient_state, 2)
+        .input(47, 15, "Postal code", r.recipient_postal_code, 9)
+        .label(2, 16, "8  Recipient's country of residence for tax purposes:")
+        .input(4, 17, "", r.recipient_country, 20)
+        .input(27, 17, "Check if awaiting Form W-8 for this recipient", r.awaiting_w8_x, 1)
+        .input(2, 18, "9  Withholding Agent", r.agent_name, 35)
+        .input(2, 19, "   Street address   ", r.agent_street, 35)
+        .input(2, 20, "   City             ", r.agent_city, 20)
+        .input(45, 20, "State", r.agent_state, 2)
+        .input(54, 20, "ZIP", r.agent_zip, 9)
+        .input(2, 21, "10 Agent's IDN     ", r.agent_idn, 11)
+        .label(53, 21, "11 If dif from w/h agent:")
+        .input(2, 22, "   Payer's name ", r.payer_name, 33)
+        .input(54, 22, "Payer's IDN ", r.payer_idn, 11)
+        .input(2, 23, "12 State income tax withheld", r.state_tax_withheld, 10)
+        .input(42, 23, "13 Payer's state tax no ", r.payer_state_tax_no, 11)
+        .input(2, 24, "14 Name of state", r.state_name, 22);
+    return b.finish();
+}
+
+template <std::size_t N>
+void copy_slot(char (&to)[N], const char* from) {
+    std::snprintf(to, N, "%s", from);
+}
+
+void show_position(int pos, int count) {
+    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", pos);
+    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d", count);
+}
+
+void show_current() {
+    show_position(g_s1042.current, g_rec.r1042.form_count);
+    std::snprintf(g_rec.r1042s.record_number, sizeof g_rec.r1042s.record_number, "%d", g_s1042.current);
+}
+
+void read_current() {
+    s1042_clear();
+    s1042_read(g_s1042.current);
+    g_s1042.on_screen = g_s1042.current;
+}
+
+// The record on screen is recomputed and written back to its slot.
+void write_on_screen() {
+    s1042_lines_recompute(g_rec.r1042s);
+    s1042_write(g_s1042.on_screen);
+}
+
+int edit_from_line1() {
+    g_ed.resume_field_alt = kLine1IncomeCodeIndex;
+    return form_edit(kPrepEngine, form1042s_page(), 2);
+}
+
+int resume_after(void (*action)()) {
+    g_ed.resume_field_alt = g_ed.cur_field;
+    action();
+    return form_edit(kPrepEngine, form1042s_page(), 2);
+}
+
+void help_1042s() { help_f1042s(1); }
+
+void leave_screen() {
+    std::memcpy(g_ed.form_label, "1042  ", 7);
+    form1042s_summarize();
+    g_session.form1042_active = true;
+    g_session.s1042_active = false;
+}
+
+void browse_matches() {
+    S1042ScreenState& s = g_s1042;
+    copy_slot(s.status_prompt, "FOUND");
+    s.match_pos = 1;
+    show_position(s.match_pos, int(s.matches.size()));
+    s1042_read(s.matches[0]);
+    s.on_screen = s.matches[0];
+    int key = edit_from_line1();
+    for (;;) {
+        bool step = true;
+        switch (key) {
+        case kKeyEsc: write_on_screen(); return;
+        case kScanPgDn:
+            write_on_screen();
+            if (s.match_pos < int(s.matches.size())) s1042_read(s.on_screen = s.matches[std::size_t(s.match_pos++)]);
+            break;
+        case kScanPgUp:
+            write_on_screen();
+            if (s.match_pos > 1) s1042_read(s.on_screen = s.matches[std::size_t(--s.match_pos - 1)]);
+            break;
+        case kScanAltC:
+            key = resume_after(calculator);
+            step = false;
+            break;
+        default: break;
+        }
+        show_position(s.match_pos, int(s.matches.size()));
+        if (step) key = edit_from_line1();
+    }
+}
+
+// Add: a new empty form after the last, with the agent of the return. At 9,999 forms the file
+// cannot take another: the addition is refused and nothing changes.
+bool add_form() {
+    Record1042& f = g_rec.r1042;
+    if (f.form_count >= kMaxForms1042S) {
+        msg_box({14, 8, 52, 4}, {{2, 1, "This file already holds 9999 forms 1042-S, the most"},
+                                 {2, 2, "one file can hold.  Start another file for more."},
+                                 {2, 4, "               < PRESS ANY KEY >"}});
+        return false;
+    }
+    write_on_screen();
+    f.form_count = std::int16_t(f.form_count + 1);
+    g_s1042.current = f.form_count;
+    show_current();
+    s1042_clear();
+    std::snprintf(g_rec.r1042s.record_number, sizeof g_rec.r1042s.record_number, "%d", g_s1042.current);
+    Record1042S& r = g_rec.r1042s;
+    std::memcpy(r.agent_name, f.agent_name, sizeof r.agent_name);
+    std::memcpy(r.agent_street, f.agent_street, sizeof r.agent_street);
+    std::memcpy(r.agent_city, f.agent_city, sizeof r.agent_city);
+    std::memcpy(r.agent_idn, f.agent_idn, sizeof r.agent_idn);
+    g_s1042.on_screen = g_s1042.current;
+    return true;
+}
+
+// The form menu; false when the screen must be left (its last form was deleted).
+bool form_menu(const char* name) {
+    S1042ScreenState& s = g_s1042;
+    Record1042& f = g_rec.r1042;
+    int choice = menu_popup(kMenu1042S, 10, 5, g_video.normal, g_video.reverse);
+    bool read_again = true;
+    switch (choice) {
+    case kAdd:
+        add_form();
+        read_again = false;
+        break;
+    case kDelete:
+        if (s1042_delete(s.current)) {
+            leave_screen();
+            std::remove(data_file_name(name, ".J97").c_str());
+            return false;
+        }
+        break;
+    case kPrint:
+        s1042_write(s.on_screen);
+        print_this_form();
+        break;
+    case kSearch:
+        write_on_screen();
+        if (s1042_search()) browse_matches();
+        break;
+    default: read_again = false; break;
+    }
+    copy_slot(s.status_prompt, "Form #");
+    if (s.current > 1 && s.current > f.form_count) --s.current;
+    show_current();
+    if (read_again) read_current();
+    return true;
+}
+
+}  // namespace
+
+const FieldDef* form1042s_page() {
+    static const std::vector<FieldDef> page = build_page();
+    return page.data();
+}
+
+bool s1042_delete(int k) {
+    Record1042& f = g_rec.r1042;
+    if (k < f.form_count) {
+        for (int j = k + 1; j <= f.form_count; ++j) {
+            s1042_read(j);
+            s1042_write(j - 1);
+        }
+    }
+    // The vacated last slot gets zero bytes; the file is never shortened.
+    s1042_write_from(f.form_count, Record1042S{});
+    if (f.form_count > 0) f.form_count = std::int16_t(f.form_count - 1);
+    return f.form_count == 0;
+}
+
+bool s1042_name_matches(std::string_view name, std::string_view phrase) {
+    if (is_blank(name)) return false;
+    if (phrase.empty()) return true;
+    std::size_t k = 0, pos = 0;
+    auto up = [](char c) { return std::toupper(static_cast<unsigned char>(c)); };
+    for (char c : name) {
+        if (up(c) == up(phrase[pos])) {
+            ++k, ++pos;
+            if (k == phrase.size()) return true;
+        } else if (k > 0) {
+            --k;
+        }
+    }
+    return false;
+}
+
+bool s1042_search() {
+    S1042ScreenState& s = g_s1042;
+    int h = win_open(20, 8, 44, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(h, 1, 1, " Search phrase for recipient last name:");
+    win_show(h);
+    win_gotoxy(2, 2);
+    std::memset(s.phrase, 0, sizeof s.phrase);
+    int key = line_edit(s.phrase, 32, 0, g_video.normal, 0);
+    win_close(h);
+    if (key == kKeyEsc) return false;
+    s.matches.clear();
+    Record1042S other;
+    for (int j = 1; j <= g_rec.r1042.form_count && int(s.matches.size()) < kMaxMatches; ++j) {
+        s1042_read_into(j, other);
+        if (s1042_name_matches(slot_text(other.recipient_last_name), s.phrase)) s.matches.push_back(j);
+    }
+    if (!s.matches.empty()) return true;
+    msg_box({10, 8, 44, 4, "", false}, {{1, 2, "Search phrase for recipient name not found."},
+                                        {1, 3, "        << Press any Key >>"}});
+    return false;
+}
+
+void s1042_screen(const char* name) {
+    S1042ScreenState& s = g_s1042;
+    Record1042& f = g_rec.r1042;
+    s = S1042ScreenState{};
+    g_session.s1042_active = true;
+    g_session.form1042_active = false;
+    copy_slot(g_rec.r1042s.record_number, "1");
+    if (!s1042_open(name)) {
+        g_session.form1042_active = true;
+        g_session.s1042_active = false;
+        return;
+    }
+    if (f.form_count != 0) {
+        s1042_clear();
+        s1042_read(1);
+    } else {
+        f.form_count = 1;
+    }
+    s.current = s.on_screen = 1;
+    show_position(s.current, f.form_count);
+    Record1042S& r = g_rec.r1042s;
+    // Agent fields left blank on the form take the return's agent.
+    struct Default {
+        char* to;
+        std::size_t size;
+        const char* from;
+        std::size_t from_size;
+    } defaults[] = {
+        {r.agent_name, sizeof r.agent_name, f.agent_name, sizeof f.agent_name},
+        {r.agent_street, sizeof r.agent_street, f.agent_street, sizeof f.agent_street},
+        {r.agent_city, sizeof r.agent_city, f.agent_city, sizeof f.agent_city},
+        {r.agent_state, sizeof r.agent_state, f.agent_state, sizeof f.agent_state},
+        {r.agent_zip, sizeof r.agent_zip, f.agent_zip, sizeof f.agent_zip},
+        {r.agent_idn, sizeof r.agent_idn, f.agent_idn, sizeof f.agent_idn},
+    };
+    for (const Default& d : defaults)
+        if (is_blank(std::string_view(d.to, strnlen(d.to, d.size))))
+            std::memcpy(d.to, d.from, std::min(d.size, d.from_size));
+    std::memcpy(g_ed.form_label, "1042-S", 7);
+
+    int key = edit_from_line1();
+    for (;;) {
+        switch (key) {
+        case kScanPgDn:
+            write_on_screen();
+            if (s.current < f.form_count) {
+                ++s.current;
+                show_current();
+                read_current();
+            }
+            key = edit_from_line1();
+            break;
+        case kScanPgUp:
+            write_on_screen();
+            if (s.current > 1) --s.current;
+            show_current();
+            read_current();
+            key = form_edit(kPrepEngine, form1042s_page(), 4);
+            break;
+        case kKeyEsc:
+            g_ed.resume_field_alt = g_ed.cur_field;
+            if (s1042_same_codes(r)) {
+                msg_box({2, 2, 52, 5, "", false}, {{2, 2, "All coded sections of both entries are the same."},
+                                                   {2, 3, "The two entries should be combined into one entry."},
+                                                   {2, 4, "             << PRESS ANY KEY >>"}});
+                key = form_edit(kPrepEngine, form1042s_page(), 2);
+                break;
+            }
+            write_on_screen();
+            leave_screen();
+            return;
+        case kScanAltC: key = resume_after(calculator); break;
+        case kFormAltH: key = resume_after(help_1042s); break;
+        case kScanAltM:
+            g_ed.resume_field_alt = g_ed.cur_field;
+            if (!form_menu(name)) return;
+            key = edit_from_line1();
+            break;
+        default: key = edit_from_line1(); break;
+        }
+    }
+}
+
+void s1042_emergency_save() {
+    // The form on screen is written before the forms are counted, so no typing is lost.
+    if (s1042_is_open()) write_on_screen();
+    form1042s_summarize();
+}
