@@ -9,12 +9,18 @@
 KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
     if (script_.empty()) {
         if (!wait) return KeyRead::None;
-        if (record_screens) screens.push_back(dump_text());
+        if (record_screens) {
+            screens.push_back(dump_text());
+            cursors.push_back({cursor_row + 1, cursor_col + 1});
+        }
         throw ScriptExhausted();
     }
     if (wait) {
         ++key_waits;
-        if (record_screens) screens.push_back(dump_text());
+        if (record_screens) {
+            screens.push_back(dump_text());
+            cursors.push_back({cursor_row + 1, cursor_col + 1});
+        }
     }
     Item item = script_.front();
     script_.pop_front();

@@ -51,6 +51,8 @@ public:
     int key_waits = 0;
     bool record_screens = false;
     std::vector<std::string> screens;
+    struct Pos { int row, col; };  // 1-based cursor position at each recorded wait
+    std::vector<Pos> cursors;
 
 private:
     struct Item { bool terminate; KeyEvent ev; };

@@ -140,7 +140,15 @@ int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_on
     bool insert = false, full = false;
     int result = 0;
     const int win_width = g_video.region.right - g_video.region.left + 1;
+    auto store = [&] {
+        std::string value = left + right;
+        if (value.size() > std::size_t(width)) value.resize(std::size_t(width));
+        std::memcpy(buf, value.c_str(), value.size() + 1);
+    };
     for (;;) {
+        // The buffer holds what is typed so far at every key wait, so an emergency save (Ctrl-Break,
+        // the terminal closing) keeps the field being typed.
+        store();
         ch = 0, scan = 0;
         kbd_getkey(ch, scan);
         bool ext = ch == 0;
@@ -250,9 +258,7 @@ int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_on
         beep_click();
         result = kKeyEnter;
     }
-    std::string value = left + right;
-    if (value.size() > std::size_t(width)) value.resize(std::size_t(width));
-    std::memcpy(buf, value.c_str(), value.size() + 1);
+    store();
     cursor_type(1);
     g_video.attr = caller_attr;
     return result;

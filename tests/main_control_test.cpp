@@ -1,0 +1,236 @@
+// The main control of prep1042 run whole on the headless host: pages, menus, loading, deleting,
+// the switch to the filer, Ctrl-C/Break and the end of a session.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "prep/prep1042.h"
+#include "returns/records.h"
+#include "returns/session.h"
+#include "tests/test_support.h"
+#include "toolkit/msgbox.h"
+
+namespace {
+
+int run(HeadlessHost& host, std::vector<const char*> args) {
+    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    args.insert(args.begin(), "prep1042");
+    return prep1042_main(host, int(args.size()), args.data());
+}
+
+Record1042 read_return(const TempDir& dir, const char* file) {
+    Record1042 r{};
+    std::string bytes = dir.read(file);
+    EXPECT_EQ(bytes.size(), sizeof r);
+    std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+    return r;
+}
+
+std::string with_agent(const char* name) {
+    Record1042 r{};
+    std::strcpy(r.agent_name, name);
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+bool shown(const HeadlessHost& host, const char* text) {
+    for (const auto& s : host.screens)
+        if (s.find(text) != std::string::npos) return true;
+    return false;
+}
+
+const char* page_of(const std::string& screen) {
+    if (screen.find("ANNUAL WITHHOLDING TAX RETURN") != std::string::npos) return "page 1";
+    if (screen.find("61  Total tax liability") != std::string::npos) return "page 2";
+    if (screen.find("PREPARER INFORMATION") != std::string::npos) return "page 3";
+    return "?";
+}
+
+TEST(MainControl, NewReturnTypedOnPageOneIsSavedWithEscY) {
+    TempDir dir;
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type(" ");  // "No file in current directory."
+    host.type("Acme Trading Co\r").type("12-3456789\r").type("1 Main St\r").type("\x1bY");
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_TRUE(shown(host, "      No file in current directory.       "));
+    Record1042 r = read_return(dir, "ACME.H97");
+    EXPECT_STREQ(r.agent_name, "Acme Trading Co");
+    EXPECT_STREQ(r.agent_idn, "12-3456789");
+    EXPECT_STREQ(r.agent_street, "1 Main St");
+    EXPECT_EQ(r.form_count, 0);
+}
+
+TEST(MainControl, PageKeys) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> scans;
+        const char* page;
+        int cursor_row, cursor_col;  // where the cursor waits after the keys
+    } cases[] = {
+        {"PgDn goes to page 2 at its first field", {kScanPgDn}, "page 2", 2, 15},
+        {"PgDn from page 3 wraps to page 1 at its first field", {kScanPgDn, kScanPgDn, kScanPgDn}, "page 1", 5, 21},
+        {"PgUp on page 1 stays and re-enters at the last field", {kScanPgUp}, "page 1", 22, 67},
+        {"PgUp from page 2 is page 1 at its last field", {kScanPgDn, kScanPgUp}, "page 1", 22, 67},
+        {"Up on the first field of page 2 goes back", {kScanPgDn, kScanUp}, "page 1", 22, 67},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("ACME.H97", with_agent("ACME"));
+        HeadlessHost host;
+        host.record_screens = true;
+        for (auto k : c.scans) host.key(k);
+        EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+        EXPECT_STREQ(page_of(host.screens.back()), c.page);
+        EXPECT_EQ(host.cursors.back().row, c.cursor_row);
+        EXPECT_EQ(host.cursors.back().col, c.cursor_col);
+    }
+}
+
+TEST(MainControl, MenuChoices) {
+    struct Case {
+        const char* name;
+        const char* keys;  // after Alt+M
+        const char* screen_text;
+        bool exits;
+        bool saved;
+    } cases[] = {
+        {"eXit asks and leaves without saving", "xY", "EXIT TO DOS<Y/N>?", true, false},
+        {"eXit answered no resumes", "xn", "EXIT TO DOS<Y/N>?", false, false},
+        {"Close in the labels menu asks the exit question", "pecY", "EXIT TO DOS<Y/N>?", true, false},
+        {"Quit in the help menu shows the Form 1042 help", "hq\x1b", "General Help Form 1042   <ESC> to Exit", false,
+         false},
+        {"calculator help", "hu\x1b", "Calculator Help  <ESC> to Exit", false, false},
+        {"Close menu does nothing", "c", " Close menu ", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        HeadlessHost host;
+        host.record_screens = true;
+        host.type(" ").alt('m').type(c.keys);
+        if (c.exits) {
+            EXPECT_EQ(run(host, {"ACME"}), 0);
+        } else {
+            EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+            EXPECT_STREQ(page_of(host.screens.back()), "page 1");
+        }
+        EXPECT_TRUE(shown(host, c.screen_text));
+        EXPECT_EQ(dir.exists("ACME.H97"), c.saved);
+    }
+}
+
+TEST(MainControl, HelpKeyShowsTheFormHelpAndResumesOnTheSameField) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.key(kScanDown).key(kScanAltH).type("\x1b");
+    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_TRUE(shown(host, "General Help Form 1042   <ESC> to Exit"));
+    EXPECT_EQ(host.cursors.back().row, 5);  // back on the IDN field
+    EXPECT_EQ(host.cursors.back().col, 62);
+}
+
+TEST(MainControl, LoadFileSavesFirstAndEscReloadsThePreviousFile) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("OLD"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type("NEW\r").alt('m').type("l").type("\x1b");
+    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_TRUE(shown(host, "Name of file to load:"));
+    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "NEW");
+    EXPECT_NE(host.screens.back().find("Withholding Agent NEW"), std::string::npos);
+    EXPECT_STREQ(g_session.file_name, "ACME");
+}
+
+TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME AGENT"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.alt('m').type("l").type("\r").type("\x1b").type(" ").type("OTHER\r").type(" ");
+    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_TRUE(shown(host, "No Files Available or ESC pressed"));  // Esc in the directory
+    EXPECT_STREQ(g_session.file_name, "OTHER");
+    EXPECT_STREQ(g_rec.r1042.agent_name, "");
+    EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
+}
+
+TEST(MainControl, DeleteAnsweredNoReloadsFromDisk) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("OLD"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type("CHANGED\r").alt('m').type("d").type("n");
+    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_TRUE(shown(host, "DELETE ENTIRE FILE<Y/N>?"));
+    EXPECT_STREQ(g_rec.r1042.agent_name, "OLD");
+    EXPECT_TRUE(dir.exists("ACME.H97"));
+}
+
+TEST(MainControl, DeleteThenEscAndNoAsksForANameAgain) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("OLD"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.alt('m').type("d").type("Y").type("\x1bn").type("NEXT\r").type(" ");
+    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_FALSE(dir.exists("ACME.H97"));
+    EXPECT_STREQ(g_session.file_name, "NEXT");
+    EXPECT_NE(host.screens.back().find("FILE:         NEXT"), std::string::npos);
+}
+
+TEST(MainControl, SwitchToTheFilerSavesAndLeavesTheHandOverFile) {
+    TempDir dir;
+    HeadlessHost host;
+    host.type(" ").type("AGENT\r").alt('m').type("f");
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    std::string handover = dir.read("mag3.tmp");
+    ASSERT_EQ(handover.size(), 13u);
+    EXPECT_EQ(handover.substr(0, 5), std::string("ACME\0", 5));
+    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "AGENT");
+    EXPECT_TRUE(host.screen_contains("...............SWITCHING"));
+}
+
+TEST(MainControl, CtrlBreakAndEndOfSession) {
+    struct Case {
+        const char* name;
+        bool at_prompt;
+        bool terminate;
+        bool saved;
+    } cases[] = {
+        {"Ctrl-C while editing saves after a key", false, false, true},
+        {"terminal closed while editing saves without a key", false, true, true},
+        {"Ctrl-C at the start-up prompt writes nothing", true, false, false},
+        {"terminal closed at the prompt writes nothing", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        HeadlessHost host;
+        host.record_screens = true;
+        if (!c.at_prompt) {
+            host.type(" ").type("TYPED");
+        } else {
+            host.type("AC");
+        }
+        if (c.terminate) {
+            host.terminate();
+        } else {
+            host.ctrl_c().type(" ");
+        }
+        EXPECT_EQ(run(host, c.at_prompt ? std::vector<const char*>{} : std::vector<const char*>{"ACME"}), 0);
+        EXPECT_EQ(shown(host, "You pressed an emergency escape sequence."), !c.terminate);
+        EXPECT_EQ(dir.exists("ACME.H97"), c.saved);
+        // The field being typed when the session ended is saved too.
+        if (c.saved) {
+            EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "TYPED");
+        }
+        EXPECT_EQ(host.keys_left(), 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The Form 1042 file: load, save (whole or not at all), delete, and the base-name rule.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+
+#include "returns/names.h"
+#include "returns/return_file.h"
+#include "returns/session.h"
+#include "tests/test_support.h"
+#include "toolkit/editor_state.h"
+
+namespace {
+
+std::string record_bytes(const Record1042& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
+
+TEST(ReturnFile, SaveAndLoadRoundTripByteForByte) {
+    for (int count : {0, 10, 26, 9999}) {
+        SCOPED_TRACE(count);
+        TempDir dir;
+        Screen s;
+        record1042_clear();
+        g_rec.r1042.form_count = std::int16_t(count);
+        std::strcpy(g_rec.r1042.agent_name, "ACME TRADING");
+        std::strcpy(g_rec.r1042.liability[3][11], "   1234.50");
+        std::strcpy(g_rec.r1042.line68_overpayment, "     50.00");
+        std::string saved = record_bytes(g_rec.r1042);
+        ASSERT_TRUE(record1042_save("ACME"));
+        EXPECT_EQ(dir.read("ACME.H97"), saved);
+        record1042_clear();
+        ASSERT_TRUE(record1042_load("ACME", true));
+        EXPECT_EQ(record_bytes(g_rec.r1042), saved);
+        EXPECT_EQ(s.host.key_waits, 0);
+    }
+}
+
+TEST(ReturnFile, LoadMissingShortAndCaseInsensitive) {
+    TempDir dir;
+    Screen s;
+    // A missing file leaves an empty record, after a return with data too, and tells the user.
+    std::strcpy(g_rec.r1042.line62a_magnetic, "      5.00");
+    g_rec.r1042.form_count = 3;
+    s.host.record_screens = true;
+    s.host.type(" ");
+    EXPECT_FALSE(record1042_load("NEW", true));
+    EXPECT_EQ(g_rec.r1042.form_count, 0);
+    EXPECT_STREQ(g_rec.r1042.line62a_magnetic, "");
+    ASSERT_EQ(s.host.screens.size(), 1u);
+    EXPECT_NE(s.host.screens[0].find("No file in current directory."), std::string::npos);
+    EXPECT_FALSE(record1042_load("NEW", false));
+    // A short file is read as far as it goes over the cleared record.
+    std::string part(30, '\0');
+    part[0] = 2;
+    std::memcpy(&part[24], "SHORT", 5);
+    dir.write("SHORT.H97", part);
+    EXPECT_TRUE(record1042_load("SHORT", true));
+    EXPECT_EQ(g_rec.r1042.form_count, 2);
+    EXPECT_EQ(std::string(g_rec.r1042.agent_name, 5), "SHORT");
+    EXPECT_STREQ(g_rec.r1042.agent_street, "");
+    // A file copied from a DOS diskette in capitals is found, and saved back under its own name.
+    dir.write("DOSNAME.H97", std::string(1058, '\0'));
+    EXPECT_TRUE(record1042_load("dosname", false));
+    EXPECT_TRUE(record1042_save("dosname"));
+    EXPECT_FALSE(dir.exists("dosname.H97"));
+}
+
+TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
+    TempDir dir;
+    Screen s;
+    std::string old(1058, 'o');
+    dir.write("ACME.H97", old);
+    record1042_clear();
+    std::strcpy(g_rec.r1042.agent_name, "NEW DATA");
+    s.host.record_screens = true;
+    s.host.type(" ");
+    // Writes past 100 bytes fail, as on a full disk.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool ok = record1042_save("ACME");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir.read("ACME.H97"), old);
+    ASSERT_EQ(s.host.screens.size(), 1u);
+    EXPECT_NE(s.host.screens[0].find("Insufficient disk space.  Data may be lost."), std::string::npos);
+    // No temporary file is left behind.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST(ReturnFile, DeleteRemovesTheFormsOnlyWhenThereAreAny) {
+    struct Case {
+        int count;
+        bool j97_left;
+    } cases[] = {{0, true}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        TempDir dir;
+        Screen s;
+        dir.write("ACME.H97", std::string(1058, '\0'));
+        dir.write("ACME.J97", std::string(561, 'x'));
+        g_rec.r1042.form_count = std::int16_t(c.count);
+        return_delete("ACME");
+        EXPECT_FALSE(dir.exists("ACME.H97"));
+        EXPECT_EQ(dir.exists("ACME.J97"), c.j97_left);
+    }
+}
+
+TEST(ReturnFile, SaveAndResetEmptiesTheRecordsOnlyWhenAsked) {
+    TempDir dir;
+    Screen s;
+    for (int clear : {0, 1}) {
+        std::strcpy(g_rec.r1042.agent_name, "AGENT");
+        std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
+        g_session.clear_after_save = clear;
+        record1042_save_and_reset("ACME");
+        EXPECT_EQ(std::string(g_rec.r1042.agent_name), clear ? "" : "AGENT");
+        EXPECT_EQ(std::string(g_rec.r1042s.recipient_last_name), clear ? "" : "SMITH");
+    }
+    g_session.clear_after_save = 0;
+}
+
+TEST(Names, BaseNameRuleAndFileLabel) {
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"ACME", true},        {"ACME.1", true},       {"acme_co", true},  {"", false},
+        {"ACME CO", false},    {"A*B", false},         {"AB*C", false},    {"ABCDEFGHI.TXT", false},
+        {"ABC.DEFG", false},   {"ABCDEFGHIJKLM", false}, {"A\"B", false},  {"A|B", false},
+        {"ABCDEFGH.TXT", true}, {"A/B", false},        {"A\\B", false},    {"A\x7f", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_name_ok(c.name), c.ok) << '"' << c.name << '"';
+    Screen s;
+    char name[13] = "ACME  ";
+    show_file_name(name);
+    EXPECT_STREQ(name, "ACME");
+    EXPECT_STREQ(g_ed.file_label, "        ACME");
+}
+
+}  // namespace
