@@ -1,0 +1,93 @@
+// Benchmarks of the work users wait for: whole-file passes over the Forms 1042-S, and the cost of
+// drawing a form page and handling a key on it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "forms/hook.h"
+#include "platform/headless_host.h"
+#include "returns/records.h"
+#include "returns/return_file.h"
+#include "returns/s1042_screen.h"
+#include "toolkit/editor_state.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+struct BenchDir {
+    BenchDir() {
+        old = std::filesystem::current_path();
+        path = std::filesystem::temp_directory_path() / "talvo-bench";
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+    }
+    ~BenchDir() {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(path);
+    }
+    std::filesystem::path path, old;
+};
+
+void write_forms(int n) {
+    std::ofstream out("BENCH.J97", std::ios::binary);
+    Record1042S r{};
+    std::strcpy(r.line1_gross, "   1000.00");
+    std::strcpy(r.line1_tax_withheld, "    300.00");
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(r.recipient_last_name, sizeof r.recipient_last_name, "NAME%05d", i);
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+}
+
+void BM_Summarize(benchmark::State& state) {
+    BenchDir dir;
+    HeadlessHost host;
+    toolkit_attach(host);
+    write_forms(int(state.range(0)));
+    for (auto _ : state) {
+        g_rec.r1042.form_count = std::int16_t(state.range(0));
+        s1042_open("BENCH");
+        form1042s_summarize();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Summarize)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond);
+
+void BM_Search(benchmark::State& state) {
+    BenchDir dir;
+    write_forms(int(state.range(0)));
+    HeadlessHost host;
+    toolkit_attach(host);
+    video_init();
+    win_init();
+    for (auto _ : state) {
+        g_rec.r1042.form_count = std::int16_t(state.range(0));
+        s1042_open("BENCH");
+        host.type("NAME0999\r");
+        benchmark::DoNotOptimize(s1042_search());
+        s1042_close();
+    }
+}
+BENCHMARK(BM_Search)->Arg(9999)->Unit(benchmark::kMillisecond);
+
+// One key on the Forms 1042-S page: the page is drawn, the key read and the field checked.
+void BM_FormPageKey(benchmark::State& state) {
+    HeadlessHost host;
+    toolkit_attach(host);
+    video_init();
+    win_init();
+    const FormEngine engine{form_hook};
+    records_reset();
+    for (auto _ : state) {
+        host.key(kScanPgDn);
+        g_ed.resume_field_alt = kLine1IncomeCodeIndex;
+        benchmark::DoNotOptimize(form_edit(engine, form1042s_page(), 2));
+    }
+}
+BENCHMARK(BM_FormPageKey)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
