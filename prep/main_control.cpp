@@ -150,7 +150,7 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
         }
         if (g_session.file_name[0] == '\0' && key == kKeyEnter) {
             win_close(prompt);
-            pick_from_directory("      <PRESS ANY KEY>");
+            pick_from_directory("      <PRESS ANY KEY>", true);
         }
         win_close(prompt);
         if (file_name_ok(g_session.file_name)) return;

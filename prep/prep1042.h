@@ -7,12 +7,13 @@
 int prep1042_main(Host& host, int argc, const char* const* argv);
 
 // The start-up prompt loop: asks for a name until it passes the name check (or the user leaves).
-void startup_prompt_loop(bool with_banner);
+void startup_prompt_loop();
 // "EXIT TO DOS<Y/N>?": true for Y or y.
 bool exit_question();
 // Runs the directory picker for *.H97 into the current file name; shows the "No Files
-// Available or ESC pressed" box when nothing was chosen. pad is the message's second line.
-void pick_from_directory(const char* press_any_key_line);
+// Available or ESC pressed" box (second line as given) when there was nothing to choose from
+// and, if asked, when the user left the list with Esc.
+void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen);
 
 // The main control: opens the file named by the session and runs the main loop; never returns.
 [[noreturn]] void main_control();

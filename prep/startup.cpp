@@ -83,10 +83,10 @@ bool exit_question() {
     return ch == 'Y' || ch == 'y';
 }
 
-void pick_from_directory(const char* press_any_key_line) {
+void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
     int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
     int r = file_pick("*.H97", g_session.file_name);
-    if (r == 1 || g_session.file_name[0] == '\0') {
+    if (r == 1 || (tell_when_none_chosen && g_session.file_name[0] == '\0')) {
         int m = win_open(24, 8, 40, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
         win_puts(m, 2, 2, "No Files Available or ESC pressed");
         win_puts(m, 2, 3, press_any_key_line);
@@ -100,8 +100,7 @@ void pick_from_directory(const char* press_any_key_line) {
     win_close(dir);
 }
 
-void startup_prompt_loop(bool with_banner) {
-    (void)with_banner;
+void startup_prompt_loop() {
     for (;;) {
         int prompt = win_open(20, 8, 45, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
         win_puts(prompt, 2, 2, "    << PRESS RETURN FOR DIRECTORY >>");
@@ -119,7 +118,8 @@ void startup_prompt_loop(bool with_banner) {
             close_window(g_banner_top);
             close_window(g_banner_text);
             close_window(prompt);
-            pick_from_directory("         <PRESS ANY KEY>");
+            // At start-up only an empty directory is told; Esc in the list just comes back.
+            pick_from_directory("         <PRESS ANY KEY>", false);
         }
         close_window(g_banner_top);
         close_window(g_banner_text);
@@ -151,7 +151,7 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
         }
         if (too_long) refuse_long_name(arg);
         show_banner();
-        startup_prompt_loop(true);
+        startup_prompt_loop();
         main_control();
     } catch (const ProgramExit& e) {
         return e.status;

@@ -63,6 +63,20 @@ TEST(Startup, EmptyNameWithoutFilesShowsTheMessageThenThePromptWithoutBanner) {
     EXPECT_EQ(host.screens[2].find("HAVE YOU FILED"), std::string::npos);
 }
 
+TEST(Startup, EscInTheDirectoryComesBackWithoutAMessage) {
+    TempDir dir;
+    dir.write("ACME.H97", std::string(1058, '\0'));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type("\r").type("\x1b").type("\x1bY");
+    EXPECT_EQ(run(host, {}), 0);
+    ASSERT_EQ(host.screens.size(), 4u);
+    EXPECT_NE(host.screens[1].find("ACME.H97"), std::string::npos);
+    EXPECT_NE(host.screens[2].find("Name of file to load or create:"), std::string::npos);
+    EXPECT_EQ(host.screens[2].find("HAVE YOU FILED"), std::string::npos);
+    for (const auto& s : host.screens) EXPECT_EQ(s.find("No Files Available"), std::string::npos);
+}
+
 TEST(Startup, EscThenNoOpensTheTypedName) {
     TempDir dir;
     HeadlessHost host;
