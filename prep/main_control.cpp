@@ -170,13 +170,7 @@ void load_file() {
 }
 
 void delete_file() {
-    bell();
-    int h = win_open(1, 3, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
-    win_puts(h, 2, 2, "DELETE ENTIRE FILE<Y/N>?");
-    win_show(h);
-    std::uint8_t ch = 0, scan = 0;
-    kbd_getkey(ch, scan);
-    win_close(h);
+    int ch = msg_box({1, 3, 27, 3, "", true, false}, {{2, 2, "DELETE ENTIRE FILE<Y/N>?"}});
     if (ch == 'Y' || ch == 'y') {
         return_delete(g_session.file_name);
         g_session.return_open = false;
@@ -233,13 +227,8 @@ void save_for_emergency() {
 }
 
 [[noreturn]] void on_break() {
-    int h = win_open(16, 5, 45, 3, kFrameSingle, "CTRL-C/BREAK", g_video.normal, g_video.reverse);
-    win_puts(h, 2, 1, "You pressed an emergency escape sequence.");
-    win_puts(h, 2, 3, "     << PRESS ANY KEY TO EXIT >>");
-    win_show(h);
-    std::uint8_t ch, scan = 0;
-    kbd_getkey(ch, scan);
-    win_close(h);
+    msg_box({16, 5, 45, 3, "CTRL-C/BREAK", false, false},
+            {{2, 1, "You pressed an emergency escape sequence."}, {2, 3, "     << PRESS ANY KEY TO EXIT >>"}});
     save_for_emergency();
     win_clear();
     host_exit(0);

@@ -1,6 +1,7 @@
 // Start-up of prep1042: the banner, the file-name prompt and the name check.
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -9,6 +10,7 @@
 #include "returns/session.h"
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"
+#include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/screen.h"
 
@@ -54,49 +56,27 @@ void show_banner() {
 // A command-line name that does not fit the 13-byte name buffer is refused, not cut: a cut name
 // would open (or create) a different return than the one asked for.
 void refuse_long_name(std::string_view name) {
-    bell();
-    int h = win_open(10, 8, 60, 4, kFrameSingle, "", g_video.normal, g_video.reverse);
     std::string first = "File name too long: ";
     first += name.substr(0, 36);
     if (name.size() > 36) first += "...";
-    win_puts(h, 2, 1, first);
-    win_puts(h, 2, 2, "A file name has at most 12 characters.");
-    win_puts(h, 2, 4, "                 < PRESS ANY KEY >");
-    win_show(h);
-    cursor_type(0);
-    std::uint8_t ch, scan = 0;
-    kbd_getkey(ch, scan);
-    cursor_type(1);
-    win_close(h);
+    msg_box({10, 8, 60, 4}, {{2, 1, first.c_str()},
+                             {2, 2, "A file name has at most 12 characters."},
+                             {2, 4, "                 < PRESS ANY KEY >"}});
 }
 
 }  // namespace
 
 bool exit_question() {
-    bell();
-    int h = win_open(1, 3, 22, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
-    win_puts(h, 2, 2, "EXIT TO DOS<Y/N>?");
-    win_show(h);
-    std::uint8_t ch = 0, scan = 0;
-    kbd_getkey(ch, scan);
-    win_close(h);
+    int ch = msg_box({1, 3, 22, 3, "", true, false}, {{2, 2, "EXIT TO DOS<Y/N>?"}});
     return ch == 'Y' || ch == 'y';
 }
 
 void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
     int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
     int r = file_pick("*.H97", g_session.file_name);
-    if (r == 1 || (tell_when_none_chosen && g_session.file_name[0] == '\0')) {
-        int m = win_open(24, 8, 40, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
-        win_puts(m, 2, 2, "No Files Available or ESC pressed");
-        win_puts(m, 2, 3, press_any_key_line);
-        win_show(m);
-        cursor_type(0);
-        std::uint8_t ch, scan = 0;
-        kbd_getkey(ch, scan);
-        cursor_type(1);
-        win_close(m);
-    }
+    if (r == 1 || (tell_when_none_chosen && g_session.file_name[0] == '\0'))
+        msg_box({24, 8, 40, 5, "", false},
+                {{2, 2, "No Files Available or ESC pressed"}, {2, 3, press_any_key_line}});
     win_close(dir);
 }
 
