@@ -270,7 +270,9 @@ bool s1042_name_matches(std::string_view name, std::string_view phrase) {
     std::size_t k = 0, pos = 0;
     auto up = [](char c) { return std::toupper(static_cast<unsigned char>(c)); };
     for (char c : name) {
-        if (up(c) == up(phrase[pos])) {
+        // After a false start the position can reach the phrase's end with k still below it;
+        // from then on nothing more matches.
+        if (pos < phrase.size() && up(c) == up(phrase[pos])) {
             ++k, ++pos;
             if (k == phrase.size()) return true;
         } else if (k > 0) {
@@ -318,6 +320,10 @@ void s1042_screen(const char* name) {
         s1042_clear();
         s1042_read(1);
     } else {
+        // The first form of the file starts empty: the record in memory may still hold a form
+        // that was deleted.
+        g_rec.r1042s = Record1042S{};
+        copy_slot(g_rec.r1042s.record_number, "1");
         f.form_count = 1;
     }
     s.current = s.on_screen = 1;
