@@ -307,3 +307,40 @@ TEST(MsgBox, FileMissingPrintsOnTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Help, EveryBuiltHelpFileOpensFromItsEntryPoint) {
+    struct Case {
+        void (*entry)(int);
+        const char* title;
+    } cases[] = {
+        {help_f1042, "General Help Form 1042   <ESC> to Exit"},
+        {help_f1042s, "General Help Form 1042-S   <ESC> to Exit"},
+        {help_program, "General Program Help  <ESC> to Exit"},
+        {help_infomag, "Magnetic Media Filing Help  <ESC> to Exit"},
+        {help_infoelf, "Electronic Filing Help  <ESC> to Exit"},
+        {help_calc, "Calculator Help  <ESC> to Exit"},
+        {help_f2758, "Extension Request   <ESC> to Exit"},
+        {help_f4419, "Application 4419 Help  <ESC> to Exit"},
+        {help_mag1042, "Mag Media Filing Help  <ESC> to Exit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;  // nothing in the current directory: the build's help directory is used
+        Screen s;
+        s.host.record_screens = true;
+        s.host.key(kScanPgDn).type("\x1b");
+        const char* saved = g_help_dir_override;
+        g_help_dir_override = TALVO_HELP_BUILD_DIR;
+        c.entry(1);
+        g_help_dir_override = saved;
+        ASSERT_EQ(s.host.screens.size(), 2u);
+        EXPECT_NE(s.host.screens[0].find(c.title), std::string::npos);
+        EXPECT_NE(s.host.screens[0].find("Page 1 of"), std::string::npos);
+        EXPECT_NE(s.host.screens[1].find("Page 2 of"), std::string::npos);
+        EXPECT_EQ(s.host.screens[0].find("Warning"), std::string::npos);
+    }
+}
+
+}  // namespace
