@@ -129,11 +129,8 @@ enum class AfterDelete { No, Yes };
 // after Delete it asks the exit question, and a "no" asks for a name again.
 void name_prompt(AfterDelete after_delete, const char* kept) {
     for (;;) {
-        int prompt = win_open(20, 8, 44, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
-        win_puts(prompt, 2, 2, "PRESS RETURN FOR DIRECTORY");
-        win_puts(prompt, 2, 4, "Name of file to load:");
-        win_show(prompt);
-        int key = line_edit(g_session.file_name, 8, 0, g_video.normal, 0);
+        int prompt;
+        int key = edit_name_in_prompt(44, "PRESS RETURN FOR DIRECTORY", "Name of file to load:", prompt);
         if (key == kKeyEsc) {
             if (after_delete == AfterDelete::No) {
                 win_close(prompt);

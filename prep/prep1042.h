@@ -8,6 +8,9 @@ int prep1042_main(Host& host, int argc, const char* const* argv);
 
 // The start-up prompt loop: asks for a name until it passes the name check (or the user leaves).
 void startup_prompt_loop();
+// Opens a file-name prompt window (column 20, row 8, width by 5) with its two lines and edits the
+// current file name after the second; returns the editor's key and the window's handle.
+int edit_name_in_prompt(int width, const char* first_line, const char* question, int& prompt);
 // "EXIT TO DOS<Y/N>?": true for Y or y.
 bool exit_question();
 // Runs the directory picker for *.H97 into the current file name; shows the "No Files

@@ -80,13 +80,19 @@ void pick_from_directory(const char* press_any_key_line, bool tell_when_none_cho
     win_close(dir);
 }
 
+int edit_name_in_prompt(int width, const char* first_line, const char* question, int& prompt) {
+    prompt = win_open(20, 8, width, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(prompt, 2, 2, first_line);
+    win_puts(prompt, 2, 4, question);
+    win_show(prompt);
+    // The name is typed right after the question, in a field of 8 characters.
+    return line_edit(g_session.file_name, 8, 0, g_video.normal, 0);
+}
+
 void startup_prompt_loop() {
     for (;;) {
-        int prompt = win_open(20, 8, 45, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
-        win_puts(prompt, 2, 2, "    << PRESS RETURN FOR DIRECTORY >>");
-        win_puts(prompt, 2, 4, "Name of file to load or create:");
-        win_show(prompt);
-        int key = line_edit(g_session.file_name, 8, 0, g_video.normal, 0);
+        int prompt;
+        int key = edit_name_in_prompt(45, "    << PRESS RETURN FOR DIRECTORY >>", "Name of file to load or create:", prompt);
         if (key == kKeyEsc && exit_question()) {
             close_window(g_banner_top);
             close_window(g_banner_text);
