@@ -1,0 +1,63 @@
+// Golden screens: the pages of the return as the user sees them, text and attributes, compared
+// with files under tests/golden. Set TALVO_UPDATE_GOLDEN=1 to write them anew after a deliberate
+// change (and read the diff).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "forms/hook.h"
+#include "returns/form1042_pages.h"
+#include "returns/records.h"
+#include "returns/s1042_screen.h"
+#include "tests/test_support.h"
+#include "toolkit/editor_state.h"
+
+namespace {
+
+std::string golden_path(const std::string& name) { return std::string(TALVO_SOURCE_DIR) + "/tests/golden/" + name; }
+
+void expect_golden(const std::string& name, const std::string& actual) {
+    if (std::getenv("TALVO_UPDATE_GOLDEN")) {
+        std::ofstream(golden_path(name), std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(golden_path(name), std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden file " << name;
+    std::string expected((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(actual, expected) << name;
+}
+
+// The screen while the page waits for its first key.
+HeadlessHost& page_screen(Screen& s, const FieldDef* table) {
+    records_reset();
+    std::strcpy(g_ed.form_label, "1042  ");
+    std::strcpy(g_ed.file_label, "        ACME");
+    s.host.record_screens = true;
+    s.host.type("\x1b");
+    form_edit(FormEngine{form_hook}, table, 0);
+    return s.host;
+}
+
+TEST(Golden, Form1042Pages) {
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page + 1);
+        Screen s;
+        HeadlessHost& host = page_screen(s, form1042_pages()[page]);
+        expect_golden("form1042_page" + std::to_string(page + 1) + ".txt", host.screens.at(0));
+        if (page == 0) expect_golden("form1042_page1.attr", host.dump_attrs());
+    }
+}
+
+TEST(Golden, Form1042SPage) {
+    Screen s;
+    std::strcpy(g_s1042.form_pos_text, "1");
+    std::strcpy(g_s1042.form_count_text, "1");
+    HeadlessHost& host = page_screen(s, form1042s_page());
+    expect_golden("form1042s_page.txt", host.screens.at(0));
+}
+
+}  // namespace
