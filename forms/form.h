@@ -58,3 +58,14 @@ constexpr int kFormAltH = 114;
 
 // True for an entry the cursor stops on.
 inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.prompt_fg != kMarker; }
+
+// The field whose line editor is waiting for keys, while one is: an emergency end (Ctrl-Break, the
+// terminal closing) interrupts it there.
+struct FormEditState {
+    const FieldDef* typing = nullptr;
+};
+extern FormEditState g_form;
+
+// Gives the field being typed the form leaving it would give (an amount its "%7.2f" layout, a date
+// its six digits), for a save that ends the program in the middle of the typing.
+void form_settle_typing(const FormEngine& engine);

@@ -182,8 +182,21 @@ int prev_stop(const FieldDef* table, int from) {
 
 }  // namespace
 
+FormEditState g_form;
+
+void form_settle_typing(const FormEngine& engine) {
+    const FieldDef* f = g_form.typing;
+    if (!f) return;
+    g_form.typing = nullptr;
+    if (f->prompt_bg == kMarker) return;
+    // As leaving the field would: a valid amount gets its format, a valid date its six digits.
+    if (f->width == 10 && f->buffer[0] != '\0' && is_number(field_text(*f))) fmt_amount(f->buffer);
+    if (f->width == 8 && f->edit_fg != kMarker && engine.date_check) date_normalize(f->buffer);
+}
+
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
     std::uint8_t saved_attr = g_video.attr;
+    g_form.typing = nullptr;
     win_clear();
     int count = 0;
     while (count <= kMaxFieldEntries && table[count].column != 0) ++count;
@@ -211,16 +224,21 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         const int here = g_ed.cur_field;
         const FieldDef& f = table[here];
         win_gotoxy(field_col(f), f.row);
-        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), f.prompt_bg == kMarker);
+        const bool read_only = f.prompt_bg == kMarker;
+        g_form.typing = &f;
+        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only);
+        g_form.typing = nullptr;
 
-        if (f.width == 10) {
+        // The built-in checks judge what the user typed: a read-only field holds a computed value
+        // that passing over it must never change (a total wider than an amount slot included).
+        if (f.width == 10 && !read_only) {
             if (!is_number(field_text(f))) show_box(*box_for(engine, kAmountBox), count);
             if (is_number(field_text(f)) && f.buffer[0] != '\0') {
                 fmt_amount(f.buffer);
                 redraw_resting(f);
             }
         }
-        if (f.width == 8 && f.edit_fg != kMarker && engine.date_check) {
+        if (f.width == 8 && f.edit_fg != kMarker && engine.date_check && !read_only) {
             if (!date_check(field_text(f)) && std::strlen(f.buffer) != 6) show_box(*box_for(engine, kDateBox), count);
             date_normalize(f.buffer);
             redraw_resting(f);
@@ -252,7 +270,9 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
             g_video.attr = saved_attr;
             return kFormAltH;
         case kScanAltP:
-            if (f.width == 10) std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
+            // Without a result yet there is nothing to paste: the field keeps its value.
+            if (f.width == 10 && g_ed.calc_result[0] != '\0')
+                std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
             g_ed.cur_field = here;
             break;
         case kKeyEnter:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -121,8 +122,33 @@ bool write_file_atomic(const std::string& name, const void* data, std::size_t si
     return ok;
 }
 
+std::FILE* fopen_regular(const std::string& name, const char* mode) {
+    std::string_view m = mode;
+    bool plus = m.find('+') != std::string_view::npos;
+    int flags;
+    switch (m.empty() ? '?' : m[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever.
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
+}
+
 long read_file_prefix(const std::string& name, void* data, std::size_t size) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = fopen_regular(name, "rb");
     if (!f) return -1;
     std::size_t n = std::fread(data, 1, size, f);
     std::fclose(f);
@@ -130,6 +156,12 @@ long read_file_prefix(const std::string& name, void* data, std::size_t size) {
 }
 
 bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
+
+std::int64_t regular_file_size(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return std::int64_t(st.st_size);
+}
 
 std::int64_t free_space(const std::string& dir) {
     struct statvfs s;

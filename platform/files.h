@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,19 @@ std::string resolve_name(const std::string& name);
 // file is untouched and false is returned.
 bool write_file_atomic(const std::string& name, const void* data, std::size_t size);
 
-// Reads up to size bytes from the start of a file; the number read, or -1 when it cannot be opened.
+// Opens a data file as fopen() would (modes "rb", "r+b", "wb", "w+b", "ab", "a+b"), but only when it
+// is a regular file: a FIFO, a device or a directory under a data file's name is refused at once
+// (null, errno EINVAL) instead of blocking the program or being read as a return.
+std::FILE* fopen_regular(const std::string& name, const char* mode);
+
+// Reads up to size bytes from the start of a regular file; the number read, or -1 when it cannot be
+// opened or is not a regular file.
 long read_file_prefix(const std::string& name, void* data, std::size_t size);
 
 bool file_exists(const std::string& name);
+
+// The size of a regular file, or -1 when there is none of that name.
+std::int64_t regular_file_size(const std::string& name);
 
 // Free bytes on the file system holding dir, or -1 when unknown.
 std::int64_t free_space(const std::string& dir);

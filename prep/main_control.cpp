@@ -8,10 +8,12 @@
 #include "forms/hook.h"
 #include "prep/commands.h"
 #include "prep/prep1042.h"
+#include "returns/convert.h"
 #include "returns/form1042_pages.h"
 #include "returns/names.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
+#include "returns/s1042_screen.h"
 #include "returns/session.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
@@ -117,8 +119,10 @@ void open_file() {
     g_session.return_open = true;
 }
 
-[[noreturn]] void exit_to_dos(bool save) {
-    if (save) record1042_save_and_reset(g_session.file_name);
+// Leaves the program; with save, only once the return is safely written: after a failed save (the
+// disk-space box has been shown) the user stays on the return with everything typed.
+void exit_to_dos(bool save) {
+    if (save && !record1042_save_and_reset(g_session.file_name)) return;
     win_clear();
     host_exit(0);
 }
@@ -155,11 +159,12 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
 }
 
 void load_file() {
-    g_ed.resume_field = 0;
     char kept[13];
     std::memcpy(kept, g_session.file_name, sizeof kept);
     g_session.clear_after_save = 1;
-    record1042_save_and_reset(g_session.file_name);
+    // Nothing else is opened while this return could not be saved.
+    if (!record1042_save_and_reset(g_session.file_name)) return;
+    g_ed.resume_field = 0;
     g_session.return_open = false;
     std::memset(g_session.file_name, 0, sizeof g_session.file_name);
     name_prompt(AfterDelete::No, kept);
@@ -178,12 +183,16 @@ void delete_file() {
     open_file();
 }
 
-[[noreturn]] void switch_to_filer() {
+void switch_to_filer() {
     int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
     win_puts(h, 2, 2, "...............SWITCHING");
     win_show(h);
     g_session.clear_after_save = 0;
-    record1042_save_and_reset(g_session.file_name);
+    // The filer reads the return from its file: without a good save the user stays here.
+    if (!record1042_save_and_reset(g_session.file_name)) {
+        win_close(h);
+        return;
+    }
     // The hand-over file holds the whole 13-byte name buffer; its outcome is not looked at.
     if (std::FILE* f = std::fopen("mag3.tmp", "w")) {
         std::fwrite(g_session.file_name, sizeof g_session.file_name, 1, f);
@@ -200,7 +209,13 @@ void main_menu() {
         break;
     case kLoad: load_file(); break;
     case kDelete: delete_file(); break;
-    case kConvert: convert_prior_year(); break;
+    case kConvert:
+        // Files of the open return were replaced: it is read again as Load would open it.
+        if (convert_prior_year(g_session.file_name)) {
+            g_rec.r1042s = Record1042S{};
+            open_file();
+        }
+        break;
     case kHelpMenu: help_menu(); break;
     case kPrinterType: printer_type_select(); break;
     case kPrintThisForm: print_this_form(); break;
@@ -208,7 +223,7 @@ void main_menu() {
     case kLaserLabels: print_labels(true); break;
     case kDotMatrixLabels: print_labels(false); break;
     case kApply4419: form4419_screen(); break;
-    case kSwitchToFiler: switch_to_filer();
+    case kSwitchToFiler: switch_to_filer(); break;
     case kExtension: form2758_screen(); break;
     case kExitNoSave:
         if (exit_question()) exit_to_dos(false);
@@ -219,6 +234,7 @@ void main_menu() {
 
 // What an emergency end saves: the Forms 1042-S screen's work first, then the return.
 void save_for_emergency() {
+    form_settle_typing(kPrepEngine);
     if (g_session.s1042_active) s1042_emergency_save();
     if (g_session.return_open) record1042_save(g_session.file_name);
 }
@@ -245,6 +261,7 @@ void install_break_handlers() {
 }
 
 void main_control() {
+    g_s1042_commands = {calculator, print_this_form};
     open_file();
     const FieldDef* const* pages = form1042_pages();
     int page = 0;

@@ -53,6 +53,9 @@ struct Record1042 {
     char padding[1];
 };
 
+// The most Forms 1042-S one return holds.
+constexpr int kMaxForms1042S = 9999;
+
 // One Form 1042-S, the unit of a .J97 file.
 struct Record1042S {
     char void_x[2];

@@ -1,5 +1,6 @@
 #include "returns/return_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,13 @@ bool record1042_load(const char* name, bool tell_missing) {
         if (tell_missing) box_no_file();
         return false;
     }
+    // A count no return can hold (a damaged file) would drive the Forms 1042-S screen into slots
+    // that were never shown: it is read as the number of whole forms the .J97 holds.
+    if (g_rec.r1042.form_count < 0 || g_rec.r1042.form_count > kMaxForms1042S) {
+        std::int64_t size = regular_file_size(data_file_name(name, ".J97"));
+        std::int64_t whole = size > 0 ? size / std::int64_t(sizeof(Record1042S)) : 0;
+        g_rec.r1042.form_count = std::int16_t(std::min<std::int64_t>(whole, kMaxForms1042S));
+    }
     return true;
 }
 
@@ -53,7 +61,8 @@ bool record1042_save(const char* name) {
 
 bool record1042_save_and_reset(const char* name) {
     bool ok = record1042_save(name);
-    if (g_session.clear_after_save) {
+    // A failed save keeps everything in memory: the user may make room and save again.
+    if (ok && g_session.clear_after_save) {
         // Another return is about to be loaded: nothing of this one may carry over.
         g_rec.r1042s = Record1042S{};
         record1042_clear();
@@ -72,8 +81,8 @@ void return_delete(const char* name) {
 
 bool s1042_open(const char* name) {
     std::string path = data_file_name(name, ".J97");
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    if (!f && !file_exists(path)) f = std::fopen(path.c_str(), "w+b");
+    std::FILE* f = fopen_regular(path, "r+b");
+    if (!f && !file_exists(path)) f = fopen_regular(path, "w+b");
     g_j97.file.reset(f);
     return f != nullptr;
 }

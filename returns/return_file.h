@@ -13,7 +13,8 @@ bool record1042_load(const char* name, bool tell_missing);
 // Writes the record to <name>.H97 as a whole: the old file stays intact unless the new one is
 // completely written. A failed save is reported with the "DISK SPACE" box; returns false then.
 bool record1042_save(const char* name);
-// Saves, then empties the records in memory when the session's clear_after_save is set.
+// Saves, then empties the records in memory when the session's clear_after_save is set and the save
+// succeeded.
 bool record1042_save_and_reset(const char* name);
 // Deletes <name>.H97 and, when the return has Forms 1042-S, <name>.J97 and the records in memory.
 void return_delete(const char* name);

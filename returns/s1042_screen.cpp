@@ -10,7 +10,6 @@
 #include "forms/checks.h"
 #include "forms/hook.h"
 #include "forms/page.h"
-#include "prep/commands.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
@@ -22,6 +21,7 @@
 #include "toolkit/screen.h"
 
 S1042ScreenState g_s1042;
+S1042Commands g_s1042_commands;
 
 namespace {
 
@@ -145,6 +145,14 @@ int resume_after(void (*action)()) {
 
 void help_1042s() { help_f1042s(1); }
 
+void calculator() {
+    if (g_s1042_commands.calculator) g_s1042_commands.calculator();
+}
+
+void print_this_form() {
+    if (g_s1042_commands.print_this_form) g_s1042_commands.print_this_form();
+}
+
 void leave_screen() {
     std::memcpy(g_ed.form_label, "1042  ", 7);
     form1042s_summarize();
@@ -266,20 +274,10 @@ bool s1042_delete(int k) {
 
 bool s1042_name_matches(std::string_view name, std::string_view phrase) {
     if (is_blank(name)) return false;
-    if (phrase.empty()) return true;
-    std::size_t k = 0, pos = 0;
     auto up = [](char c) { return std::toupper(static_cast<unsigned char>(c)); };
-    for (char c : name) {
-        // After a false start the position can reach the phrase's end with k still below it;
-        // from then on nothing more matches.
-        if (pos < phrase.size() && up(c) == up(phrase[pos])) {
-            ++k, ++pos;
-            if (k == phrase.size()) return true;
-        } else if (k > 0) {
-            --k;
-        }
-    }
-    return false;
+    auto hit = std::search(name.begin(), name.end(), phrase.begin(), phrase.end(),
+                           [&](char a, char b) { return up(a) == up(b); });
+    return hit != name.end() || phrase.empty();
 }
 
 bool s1042_search() {
@@ -312,6 +310,7 @@ void s1042_screen(const char* name) {
     g_session.form1042_active = false;
     copy_slot(g_rec.r1042s.record_number, "1");
     if (!s1042_open(name)) {
+        box_disk_error();
         g_session.form1042_active = true;
         g_session.s1042_active = false;
         return;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "returns/records.h"
 
-constexpr int kMaxForms1042S = 9999;
 constexpr int kMaxMatches = 500;
 
 struct S1042ScreenState {
@@ -30,8 +30,23 @@ constexpr int kLine1IncomeCodeIndex = 10;
 // Deletes record k, moving the following ones down one slot; the file keeps its length. True when
 // no record is left.
 bool s1042_delete(int k);
-// The recipient last-name test of the search: letters compared without case, counting matched
-// phrase characters (one back after a miss) until the whole phrase is matched.
+// The recipient last-name test of the search: true when the last name holds the phrase anywhere,
+// letters compared without case (an empty phrase matches every name that is not blank).
 bool s1042_name_matches(std::string_view last_name, std::string_view phrase);
 // Asks for a phrase and collects the matching records (at most 500); true when one matched.
 bool s1042_search();
+
+// The entry screen of the return's Forms 1042-S; returns when the user leaves it, with the forms
+// counted into Form 1042.
+void s1042_screen(const char* name);
+// While the screen is open: writes the form on screen, recounts the forms into Form 1042 and
+// closes the file, as a Ctrl-Break or the end of the session must.
+void s1042_emergency_save();
+
+// The program's commands that the screen reaches: the calculator (Alt+C) and the printing of the
+// form on screen (the form menu's Print). The program sets them; one left unset does nothing.
+struct S1042Commands {
+    void (*calculator)() = nullptr;
+    void (*print_this_form)() = nullptr;
+};
+extern S1042Commands g_s1042_commands;

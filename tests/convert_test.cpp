@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/commands.h"
+#include "returns/convert.h"
 #include "prep/prep1042.h"
 #include "returns/convert.h"
 #include "returns/records.h"
@@ -75,7 +75,7 @@ TEST(Convert, RenamesThePriorYearFilesOfTheDirectory) {
         make(dir, c.before);
         Screen s;
         s.host.type("Y");  // fills the one-character answer
-        convert_prior_year();
+        convert_prior_year("");
         // Nothing is shown after the question, not even for the failed rename.
         EXPECT_EQ(s.host.key_waits, 1);
         EXPECT_EQ(g_video.count, 0);
@@ -111,7 +111,7 @@ TEST(Convert, OnlyYesConverts) {
         Screen s;
         s.host.record_screens = true;
         s.host.type(c.keys);
-        convert_prior_year();
+        convert_prior_year("");
         EXPECT_EQ(s.host.keys_left(), 0u);
         EXPECT_TRUE(shown(s.host, "All prior-year files in current directory will be updated"));
         EXPECT_TRUE(shown(s.host, "to current-year format.  Be sure you have backup copies"));

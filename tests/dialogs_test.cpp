@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "prep/prep1042.h"
@@ -134,11 +136,14 @@ TEST(Help, MissingOrDamagedFileGivesTheWarningBox) {
         {"zero.hlp", help_file(0, 5, "xxxx"), "The help file zero.hlp is damaged"},
         {"wide.hlp", help_file(79, 1, std::string(79, 'x')), "The help file wide.hlp is damaged"},
         {"short.hlp", help_file(4, 2, "AAA"), "The help file short.hlp is damaged"},
+        // A FIFO is not read (it would block for ever): it is a help file that is not there.
+        {"fifo.hlp", "<fifo>", "The help file fifo.hlp is not found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TempDir dir;
-        if (!c.bytes.empty()) dir.write(c.file, c.bytes);
+        if (c.bytes == "<fifo>") ASSERT_EQ(mkfifo(c.file, 0644), 0);
+        else if (!c.bytes.empty()) dir.write(c.file, c.bytes);
         Screen s;
         s.host.record_screens = true;
         s.host.type(" ");

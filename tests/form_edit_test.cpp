@@ -146,7 +146,7 @@ TEST(FormEdit, ReadOnlyFieldCannotBeTyped) {
     Page p;
     s.host.key(kScanDown).key(kScanDown).type("99").type("\r").type("\x1b");
     EXPECT_EQ(form_edit(kEngine, p.table, 0), 27);
-    EXPECT_STREQ(p.total, "      5.00");  // only reformatted
+    EXPECT_STREQ(p.total, "   5.00");  // a computed value passed over is never changed
     EXPECT_EQ(g_ed.cur_field, 4);         // Enter moved on to the date
 }
 
@@ -179,13 +179,64 @@ TEST(FormEdit, PageEndsAndStartModes) {
 }
 
 TEST(FormEdit, AltPPastesTheCalculatorResultIntoAmountsOnly) {
+    struct Case {
+        const char* name;
+        const char* result;  // the calculator's last result
+        const char* amount;  // the amount field before
+        const char* after;
+    } cases[] = {
+        {"a result is pasted", "    150.25", "", "    150.25"},
+        {"no result yet: the field keeps its value", "", "     50.00", "     50.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        Page p;
+        std::strcpy(g_ed.calc_result, c.result);
+        std::strcpy(p.amount, c.amount);
+        s.host.key(kScanAltP).key(kScanDown).key(kScanAltP).key(kScanPgDn);
+        EXPECT_EQ(form_edit(kEngine, p.table, 0), kScanPgDn);
+        EXPECT_STREQ(p.name, "");
+        EXPECT_STREQ(p.amount, c.after);
+    }
+}
+
+TEST(FormEdit, AComputedTotalWiderThanAnAmountSurvivesTheCursor) {
     Screen s;
     Page p;
-    std::strcpy(g_ed.calc_result, "    150.25");
-    s.host.key(kScanAltP).key(kScanDown).key(kScanAltP).key(kScanPgDn);
+    std::strcpy(p.total, "10000000.0");
+    s.host.key(kScanDown).key(kScanDown).type("\r").key(kScanUp).key(kScanUp).key(kScanPgDn);
     EXPECT_EQ(form_edit(kEngine, p.table, 0), kScanPgDn);
-    EXPECT_STREQ(p.name, "");
-    EXPECT_STREQ(p.amount, "    150.25");
+    EXPECT_STREQ(p.total, "10000000.0");
+    EXPECT_EQ(s.host.bells, 0);
+    EXPECT_NE(s.host.row_text(5).find("10000000.0"), std::string::npos);
+}
+
+TEST(FormEdit, SettlingTheFieldBeingTypedFormatsItAsLeavingWould) {
+    struct Case {
+        const char* name;
+        int downs;           // stops to pass before typing
+        const char* typed;
+        const char *amount, *date;  // a field not reached yet still shows its underscores
+    } cases[] = {
+        {"an amount gets its layout", 1, "250", "    250.00", "________"},
+        {"an amount that is not a number stays as typed", 1, "25x", "25x", "________"},
+        {"a date gets its six digits", 3, "1/2/97", "", "010297"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        Page p;
+        for (int i = 0; i < c.downs; ++i) s.host.key(kScanDown);
+        s.host.type(c.typed);
+        // The script runs out while the field is being typed, as an emergency end interrupts it.
+        EXPECT_THROW(form_edit(kEngine, p.table, 0), ScriptExhausted);
+        form_settle_typing(kEngine);
+        EXPECT_STREQ(p.amount, c.amount);
+        EXPECT_STREQ(p.date, c.date);
+        form_settle_typing(kEngine);  // a second call has nothing left to settle
+        EXPECT_STREQ(p.amount, c.amount);
+    }
 }
 
 TEST(FormEdit, HookRunsForEveryFieldLeftAndVerdictsShowBoxes) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "prep/prep1042.h"
@@ -231,6 +233,96 @@ TEST(MainControl, CtrlBreakAndEndOfSession) {
         }
         EXPECT_EQ(host.keys_left(), 0u);
     }
+}
+
+TEST(MainControl, ComputedTotalsTooWideForAnAmountAreNeverWipedByTheCursor) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME"));
+    HeadlessHost host;
+    host.key(kScanPgDn).key(kScanPgDn);              // page 3
+    for (int i = 0; i < 6; ++i) host.type("\r");    // to line 64
+    host.type("9999999\r").type("1\r");           // line 65; the cursor is on line 66
+    host.type("\r").key(kScanUp).key(kScanDown);    // over line 66 and back onto it
+    host.type("\x1bY");
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    Record1042 r = read_return(dir, "ACME.H97");
+    EXPECT_STREQ(r.line66_payments, "10000000.0");
+    EXPECT_STREQ(r.line68_overpayment, "10000000.0");
+}
+
+TEST(MainControl, AConversionOfTheOpenReturnIsReadAgain) {
+    TempDir dir;
+    Record1042 prior{};
+    std::strcpy(prior.agent_name, "CONVERTED");
+    prior.form_count = 3;
+    dir.write("ACME.H96", std::string(reinterpret_cast<const char*>(&prior), sizeof prior));
+    dir.write("ACME.J96", std::string(3 * sizeof(Record1042S), '\0'));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type(" ");                      // "No file in current directory.": a new return
+    host.alt('m').type("i").type("Y");  // convert prior-year files
+    host.type("\x1bY");
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    Record1042 r = read_return(dir, "ACME.H97");
+    EXPECT_STREQ(r.agent_name, "CONVERTED");
+    EXPECT_EQ(r.form_count, 3);
+    EXPECT_TRUE(shown(host, "Withholding Agent CONVERTED"));
+}
+
+TEST(MainControl, AFailedSaveKeepsTheUserOnTheReturn) {
+    struct Case {
+        const char* name;
+        const char* menu_keys;  // after Alt+M; none: Esc and Y
+    } cases[] = {
+        {"Esc and Y", nullptr},
+        {"Load file", "l"},
+        {"Format for mag media filing", "f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("ACME.H97", with_agent("OLD"));
+        HeadlessHost host;
+        host.record_screens = true;
+        host.type("TYPED\r");
+        if (c.menu_keys) host.alt('m').type(c.menu_keys);
+        else host.type("\x1bY");
+        host.type(" ");  // closes the disk-space box
+        {
+            FullDisk full;
+            EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+        }
+        EXPECT_TRUE(shown(host, "Insufficient disk space.  Data may be lost."));
+        EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
+        // Still on the return, with what was typed, and nothing else opened.
+        EXPECT_STREQ(g_rec.r1042.agent_name, "TYPED");
+        EXPECT_STREQ(g_session.file_name, "ACME");
+        EXPECT_STREQ(page_of(host.screens.back()), "page 1");
+        EXPECT_NE(host.screens.back().find("Withholding Agent TYPED"), std::string::npos);
+        EXPECT_FALSE(dir.exists("mag3.tmp"));
+    }
+}
+
+TEST(MainControl, AnEmergencyEndFormatsTheFieldBeingTyped) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME"));
+    HeadlessHost host;
+    host.key(kScanPgDn).key(kScanPgDn);
+    for (int i = 0; i < 6; ++i) host.type("\r");
+    host.type("1234.5").terminate();  // line 64, not left
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_STREQ(read_return(dir, "ACME.H97").line64_deposits, "   1234.50");
+}
+
+TEST(MainControl, AFifoUnderTheReturnsNameIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo("ACME.H97", 0644), 0);
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type(" ");
+    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_TRUE(shown(host, "      No file in current directory.       "));
+    EXPECT_STREQ(page_of(host.screens.back()), "page 1");
 }
 
 }  // namespace

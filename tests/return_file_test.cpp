@@ -75,15 +75,11 @@ TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
     std::strcpy(g_rec.r1042.agent_name, "NEW DATA");
     s.host.record_screens = true;
     s.host.type(" ");
-    // Writes past 100 bytes fail, as on a full disk.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool ok = record1042_save("ACME");
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool ok;
+    {
+        FullDisk full;
+        ok = record1042_save("ACME");
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(dir.read("ACME.H97"), old);
     ASSERT_EQ(s.host.screens.size(), 1u);

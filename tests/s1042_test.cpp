@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "forms/checks.h"
-#include "prep/commands.h"
 #include "prep/prep1042.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
@@ -197,6 +198,28 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
     }
 }
 
+TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
+    struct Case {
+        std::int16_t stored;
+        std::size_t slots;  // whole forms in the .J97 (a half slot follows)
+        int count;
+    } cases[] = {
+        {-1, 3, 3}, {10001, 3, 3}, {32767, 0, 0}, {-32768, 2, 2}, {2, 3, 2}, {0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir dir;
+        Record1042 r{};
+        r.form_count = c.stored;
+        dir.write("ACME.H97", bytes_of(r));
+        std::string j97;
+        for (std::size_t i = 0; i < c.slots; ++i) j97 += bytes_of(named("SMITH"));
+        dir.write("ACME.J97", j97 + std::string(kSlot / 2, 'x'));
+        ASSERT_TRUE(record1042_load("ACME", false));
+        EXPECT_EQ(g_rec.r1042.form_count, c.count);
+    }
+}
+
 // ---- Searching ----
 
 TEST(S1042Search, NameTest) {
@@ -206,7 +229,11 @@ TEST(S1042Search, NameTest) {
     } cases[] = {
         {"JOHNSMITH", "SMITH", true},
         {"SMITHE", "SMITH", true},
-        {"SSMITH", "SMITH", false},  // the phrase position does not go back after a false start
+        // After a false start the name is searched on: every holder of the phrase is found.
+        {"SSMITH", "SMITH", true},
+        {"SMSMITH", "SMITH", true},
+        {"SMISMITH", "smith", true},
+        {"SMITSMIT", "SMITH", false},
         {"SMITH", "smi", true},
         {"Smithers", "smi", true},
         {"SMYTHE", "smi", false},
@@ -291,24 +318,40 @@ TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     EXPECT_FALSE(s1042_is_open());
 }
 
-TEST(S1042Screen, AFileThatCannotBeOpenedEndsTheScreenAtOnce) {
-    Env env;
-    std::filesystem::create_directory(env.dir.path / "ACME.J97");
-    g_rec.r1042.form_count = 2;
-    ASSERT_TRUE(env.run_screen());
-    EXPECT_EQ(env.host.key_waits, 0);
-    EXPECT_EQ(g_rec.r1042.form_count, 2);
-    EXPECT_FALSE(g_session.s1042_active);
-    EXPECT_TRUE(g_session.form1042_active);
+TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+    } cases[] = {
+        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        // A FIFO would block the program on its open for ever.
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        c.make(env.dir.path / "ACME.J97");
+        g_rec.r1042.form_count = 2;
+        env.host.type(" ");
+        ASSERT_TRUE(env.run_screen());
+        EXPECT_TRUE(shown(env.host, "Disk error. Error opening file."));
+        EXPECT_EQ(env.host.keys_left(), 0u);
+        EXPECT_EQ(g_rec.r1042.form_count, 2);
+        EXPECT_FALSE(g_session.s1042_active);
+        EXPECT_TRUE(g_session.form1042_active);
+        EXPECT_FALSE(s1042_is_open());
+    }
 }
 
 TEST(S1042Screen, AFailedWriteIsToldAndEditingGoesOn) {
     Env env;
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::filesystem::create_symlink("/dev/full", env.dir.path / "ACME.J97");
+    env.dir.write("ACME.J97", "");
     g_rec.r1042.form_count = 2;
     env.host.key(kScanPgDn).type(" ").type("\x1b").type(" ");  // a box after the page key and after Esc
-    ASSERT_TRUE(env.run_screen());
+    {
+        FullDisk full;
+        ASSERT_TRUE(env.run_screen());
+    }
     EXPECT_EQ(env.host.keys_left(), 0u);
     auto boxes = std::count_if(env.host.screens.begin(), env.host.screens.end(), [](const std::string& s) {
         return s.find("Insufficient disk space.  Data may be lost.") != std::string::npos;
@@ -590,8 +633,15 @@ TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
 TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
     struct Case {
         const char* name;
-        bool ctrl_c;  // else the session ends (SIGHUP/SIGTERM)
-    } cases[] = {{"Ctrl-C and a key", true}, {"end of session", false}};
+        bool ctrl_c;         // else the session ends (SIGHUP/SIGTERM)
+        const char* gross;   // typed into line 1's gross income
+    } cases[] = {
+        {"Ctrl-C and a key", true, "100\r"},
+        {"end of session", false, "100\r"},
+        // The amount still being typed is saved as leaving the field would have formatted it.
+        {"Ctrl-C in the middle of an amount", true, "100"},
+        {"end of session in the middle of an amount", false, "100"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -601,7 +651,7 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
         dir.write("ACME.H97", bytes_of(existing));
         HeadlessHost host;
         host.record_screens = true;
-        host.alt('m').type("S").type("15").type("100\r");
+        host.alt('m').type("S").type("15").type(c.gross);
         if (c.ctrl_c) {
             host.ctrl_c().type(" ");
         } else {
@@ -624,6 +674,28 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
         EXPECT_STREQ(r.s1042_gross, "    100.00");
         EXPECT_STREQ(r.agent_name, "ACME CORP");
     }
+}
+
+TEST(Prep1042Forms1042S, AWrongCountNeverDeletesFormsThatWereNotShown) {
+    TempDir dir;
+    records_reset();
+    Record1042 r{};
+    r.form_count = -1;
+    dir.write("ACME.H97", bytes_of(r));
+    std::string j97 = bytes_of(named("ONE")) + bytes_of(named("TWO")) + bytes_of(named("THREE"));
+    dir.write("ACME.J97", j97);
+    HeadlessHost host;
+    host.record_screens = true;
+    host.alt('m').type("S");
+    host.alt('m').type("D");  // delete form 1 of 3
+    host.type("\x1b").type("\x1bY");
+    EXPECT_EQ(run_prep(host, "ACME"), 0);
+    EXPECT_TRUE(shown(host, "of"));
+    const std::string file = dir.read("ACME.J97");
+    ASSERT_EQ(file.size(), 3 * kSlot);
+    EXPECT_STREQ(slot_of(file, 1).recipient_last_name, "TWO");
+    EXPECT_STREQ(slot_of(file, 2).recipient_last_name, "THREE");
+    EXPECT_EQ(read_return(dir).form_count, 2);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/test_support.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -34,4 +37,18 @@ Screen::Screen(int mode) : host(mode) {
     video_init();
     video_shadow_query();
     win_init();
+}
+
+FullDisk::FullDisk() {
+    rlimit now{};
+    getrlimit(RLIMIT_FSIZE, &now);
+    saved_cur = now.rlim_cur, saved_max = now.rlim_max;
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    now.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &now);
+}
+
+FullDisk::~FullDisk() {
+    rlimit back{rlim_t(saved_cur), rlim_t(saved_max)};
+    setrlimit(RLIMIT_FSIZE, &back);
 }

@@ -19,6 +19,15 @@ struct TempDir {
     bool exists(const std::string& name) const;
 };
 
+// While it lives, writes past the first 100 bytes of a file fail, as on a full disk.
+struct FullDisk {
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    unsigned long long saved_cur, saved_max;
+};
+
 // A headless host with the toolkit attached and the screen set up as the programs do at start.
 struct Screen {
     explicit Screen(int mode = 3);

@@ -142,7 +142,7 @@ void help_show() {
         g_help_busy = false;
     };
     // The viewer only reads: a read-only help file (an installed one, say) opens as well.
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(find_help_file(g_help.file_name).c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(fopen_regular(find_help_file(g_help.file_name), "rb"));
     if (!f) {
         help_warning(" is not found");
         finish();
