@@ -1,14 +1,21 @@
-// The terminal host on ncursesw.
+// The terminal host: the programs' screen and keyboard in a Linux terminal.
 //
 // Video memory is shown on the terminal's alternate screen: code page 437 mapped to Unicode (or to
 // the terminal's line-drawing set when the locale is not UTF-8) and CGA attributes mapped to
-// colours (monochrome terminals get reverse, bold and underline: the PC's mode 7). Only cells that
-// changed since the last present() are sent. Keys are read as raw bytes from standard input and
-// decoded by KeyDecoder, so curses' own key parsing (and its long Esc delay) is not used.
+// colours (monochrome terminals get reverse, bold and underline: the PC's mode 7).
+//
+// The host writes the terminal's escape sequences itself, from its terminfo entry, and remembers
+// what the terminal shows: the cells, the attribute it is set to and where its cursor is. An update
+// sends only the cells that changed, moves the cursor only where it is not already, and changes the
+// attribute only where it differs, and it leaves the attribute set afterwards. (Curses resets the
+// attribute at the end of every update, so each typed character cost two colour changes and a
+// reset.) Keys are read as raw bytes from standard input and decoded by KeyDecoder.
+//
+// The terminal is put back (attributes, cursor, line-drawing set, Alt setting, main screen, tty
+// modes) by terminal_host_close(), at exit, and by the crash-signal handler.
 
 #include "platform/terminal_host.h"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +32,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/terminal_caps.h"
 
 namespace {
 
@@ -35,19 +43,31 @@ bool g_open = false;
 bool g_have_termios = false;
 struct termios g_saved_termios;
 
+// The bytes that put the terminal back, made when it is opened so that the crash handler only has
+// to write them.
+char g_restore[512];
+std::size_t g_restore_len = 0;
+
 // xterm: ask that Alt sends ESC before the key (metaSendsEscape), saving the user's setting first
 // and restoring it on exit.
 constexpr char kMetaOn[] = "\033[?1036s\033[?1036h";
 constexpr char kMetaRestore[] = "\033[?1036r";
 
-void write_all(const char* s) {
-    std::size_t n = std::strlen(s);
+constexpr char kTooSmall[] = "The terminal is too small: make it at least 80 columns by 25 rows.";
+
+void write_bytes(const char* s, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(STDOUT_FILENO, s, n);
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return;
         s += w;
         n -= std::size_t(w);
     }
+}
+
+void restore_terminal() {
+    write_bytes(g_restore, g_restore_len);
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
 }
 
 void on_signal(int sig) {
@@ -59,16 +79,49 @@ void on_signal(int sig) {
 // A crash must not leave the terminal raw and on the alternate screen: put it back with
 // async-signal-safe calls only, then die of the same signal.
 void on_crash(int sig) {
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    write_all("\033[0m\033[?25h\033[?1049l");
-    write_all(kMetaRestore);
+    if (g_open) restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-// CGA colour number to curses colour number.
-constexpr short kCgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// CGA colour number to the terminal's (ANSI) colour number.
+constexpr int kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// How a cell looks on the terminal: its colours (-1 for the terminal's own) and renditions.
+struct Look {
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false, underline = false;
+    bool operator==(const Look&) const = default;
+};
+
+// Line-drawing glyphs by their VT100 names, used when the locale is not UTF-8; other non-ASCII
+// characters fall back to a near ASCII one.
+struct NarrowGlyph {
+    char acs;       // VT100 line-drawing character, 0 for none
+    char fallback;  // ASCII when the terminal has no line drawing
+};
+
+NarrowGlyph narrow_glyph(std::uint8_t ch) {
+    switch (ch) {
+    case 0xDA: case 0xD6: case 0xD5: case 0xC9: return {'l', '+'};
+    case 0xBF: case 0xB7: case 0xB8: case 0xBB: return {'k', '+'};
+    case 0xC0: case 0xD3: case 0xD4: case 0xC8: return {'m', '+'};
+    case 0xD9: case 0xBD: case 0xBE: case 0xBC: return {'j', '+'};
+    case 0xC4: case 0xCD: return {'q', '-'};
+    case 0xB3: case 0xBA: return {'x', '|'};
+    case 0xC3: case 0xCC: return {'t', '+'};
+    case 0xB4: case 0xB9: return {'u', '+'};
+    case 0xC2: case 0xCB: return {'w', '+'};
+    case 0xC1: case 0xCA: return {'v', '+'};
+    case 0xC5: case 0xCE: return {'n', '+'};
+    case 0xDB: case 0xB2: return {'0', '#'};
+    case 0xB0: case 0xB1: return {'a', ':'};
+    case 0xFE: return {'~', 'o'};
+    default: break;
+    }
+    if (ch >= 0x20 && ch < 0x7F) return {0, char(ch)};
+    return {0, ch == 0 ? ' ' : '?'};
+}
 
 class TerminalHost final : public Host {
 public:
@@ -82,23 +135,25 @@ public:
         std::setlocale(LC_NUMERIC, "C");
         const char* cs = nl_langinfo(CODESET);
         utf8_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+        if (!terminal_caps_load(error)) return false;
+        load_caps();
         if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
-        if (!initscr()) {
-            error = "The terminal could not be set up (check TERM).";
-            return false;
+        if (g_have_termios) {
+            // Raw keys: no echo, no line editing, no signals from the keyboard (Ctrl-C arrives as
+            // a key), no CR/LF translation or flow control; output is written as it stands.
+            struct termios t = g_saved_termios;
+            t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+            t.c_oflag &= ~tcflag_t(OPOST);
+            t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+            t.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+            t.c_cflag |= CS8;
+            t.c_cc[VMIN] = 1;
+            t.c_cc[VTIME] = 0;
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
         }
         g_open = true;
-        raw();
-        noecho();
-        nonl();
-        intrflush(stdscr, FALSE);
-        keypad(stdscr, FALSE);
-        leaveok(stdscr, FALSE);
-        mono_ = !has_colors();
-        if (!mono_) {
-            start_color();
-        }
-        write_all(kMetaOn);
+        std::atexit(terminal_host_close);
+
         const char* esc = std::getenv("ESCDELAY");
         int delay = esc ? std::atoi(esc) : 25;
         decoder_ = KeyDecoder(delay > 0 && delay < 2000 ? delay : 25);
@@ -112,7 +167,11 @@ public:
         crash.sa_handler = on_crash;
         sigemptyset(&crash.sa_mask);
         for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &crash, nullptr);
-        for (auto& c : shown_) c = 0xFFFF;  // nothing shown yet: everything is sent once
+
+        out_ = cap_smcup_;
+        out_ += kMetaOn;
+        if (!utf8_) out_ += terminal_cap("enacs");
+        flush();
         return true;
     }
 
@@ -121,25 +180,26 @@ public:
     void present() override {
         if (!g_open) return;
         if (g_resize_signal) handle_resize();
-        if (too_small_) {
-            refresh();
-            return;
-        }
+        if (too_small_) return;
         for (int r = 0; r < kScreenRows; ++r) {
             for (int c = 0; c < kScreenCols; ++c) {
                 int i = r * kScreenCols + c;
-                if (vram[i] == shown_[i]) continue;
-                draw_cell(r, c, vram[i]);
-                shown_[i] = vram[i];
+                Cell want = shown_form(vram[i]);
+                if (want == shown_[i]) continue;
+                // Writing the last cell of a terminal that scrolls on it would lose the top row.
+                if (r == rows_ - 1 && c == cols_ - 1 && scrolls_at_end_) continue;
+                move_to(r, c);
+                put_cell(want);
+                shown_[i] = want;
             }
         }
         int vis = !cursor_visible() ? 0 : (cursor_start == 0 ? 2 : 1);
         if (vis != shown_cursor_) {
-            curs_set(vis);
+            out_ += vis == 0 ? cap_civis_ : vis == 2 && !cap_cvvis_.empty() ? cap_cvvis_ : cap_cnorm_;
             shown_cursor_ = vis;
         }
-        move(cursor_row, cursor_col);
-        refresh();
+        move_to(cursor_row, cursor_col);
+        flush();
     }
 
     KeyRead read_key(KeyEvent& out, bool wait) override {
@@ -172,7 +232,6 @@ public:
             }
             decoder_.tick(now);
             if (decoder_.pop(out)) return KeyRead::Key;
-            if (!wait && rc == 0 && decoder_.deadline() < 0) return KeyRead::None;
             if (!wait && rc == 0) return KeyRead::None;
         }
     }
@@ -180,7 +239,7 @@ public:
     void bell() override {
         if (!g_open) return;
         present();
-        write_all("\a");
+        write_bytes("\a", 1);
     }
 
     void tone(int, int ms) override {
@@ -199,95 +258,220 @@ public:
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
 
+    bool too_small() const { return too_small_; }
+
+    // Reads the window size; when it changed, starts over from a cleared screen (or the notice
+    // that the window is too small).
     void handle_resize() {
         g_resize_signal = 0;
         struct winsize ws {};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
-        check_size();
-    }
-
-    void check_size() {
-        bool small = LINES < kScreenRows || COLS < kScreenCols;
-        erase();
-        for (auto& c : shown_) c = 0xFFFF;
-        too_small_ = small;
-        if (small) {
-            attrset(A_NORMAL);
-            mvaddstr(0, 0, "The terminal is too small: make it at least 80 columns by 25 rows.");
+        int rows = kScreenRows, cols = kScreenCols;
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            rows = ws.ws_row;
+            cols = ws.ws_col;
         }
+        if (rows == rows_ && cols == cols_) return;
+        rows_ = rows;
+        cols_ = cols;
+        too_small_ = rows_ < kScreenRows || cols_ < kScreenCols;
+        clear_screen();
+        if (too_small_) {
+            out_ += kTooSmall;
+            cur_col_ = -1;
+        }
+        flush();
     }
 
 private:
-    int colour_pair(int fg, int bg) {
-        // Pair 0 is the terminal's own default (light grey on black).
-        int index = (fg & 7) * 8 + (bg & 7);
-        if (index == 7 * 8) return 0;
-        int pair = index + 1;
-        if (pair >= COLOR_PAIRS) return 0;
-        if (!pair_ready_[pair]) {
-            init_pair(short(pair), kCgaToCurses[fg & 7], kCgaToCurses[bg & 7]);
-            pair_ready_[pair] = true;
+    void load_caps() {
+        cap_smcup_ = terminal_cap("smcup");
+        cap_rmcup_ = terminal_cap("rmcup");
+        cap_clear_ = terminal_cap("clear");
+        cap_sgr0_ = terminal_cap("sgr0");
+        cap_civis_ = terminal_cap("civis");
+        cap_cnorm_ = terminal_cap("cnorm");
+        cap_cvvis_ = terminal_cap("cvvis");
+        cap_bold_ = terminal_cap("bold");
+        cap_rev_ = terminal_cap("rev");
+        cap_smul_ = terminal_cap("smul");
+        if (!utf8_) {
+            cap_smacs_ = terminal_cap("smacs");
+            cap_rmacs_ = terminal_cap("rmacs");
+            std::string acsc = terminal_cap("acsc");
+            for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) acs_map_[std::uint8_t(acsc[i]) & 0x7F] = acsc[i + 1];
+            if (cap_smacs_.empty()) acs_map_[0] = 0;
         }
-        return pair;
+        mono_ = terminal_number("colors") < 8 || terminal_cap("setaf", 1).empty() || terminal_cap("setab", 1).empty();
+        for (int i = 0; i < 8 && !mono_; ++i) {
+            cap_setaf_[i] = terminal_cap("setaf", i);
+            cap_setab_[i] = terminal_cap("setab", i);
+        }
+        // A terminal that takes the ANSI forms gets one combined sequence per attribute change.
+        ansi_ = cap_bold_ == "\033[1m" && cap_rev_ == "\033[7m" && cap_smul_ == "\033[4m" &&
+                (mono_ || (cap_setaf_[1] == "\033[31m" && cap_setab_[1] == "\033[41m"));
+        scrolls_at_end_ = terminal_flag("am") && !terminal_flag("xenl");
+        // Reset before restoring, so the user's screen is not left in our colours.
+        std::string restore;
+        if (!utf8_) restore += cap_rmacs_;
+        restore += cap_sgr0_;
+        restore += cap_cnorm_;
+        restore += kMetaRestore;
+        restore += cap_rmcup_;
+        g_restore_len = restore.size() < sizeof g_restore ? restore.size() : 0;
+        std::memcpy(g_restore, restore.data(), g_restore_len);
     }
 
-    void draw_cell(int r, int c, Cell cell) {
+    // The cell as the terminal shows it: NUL shows as a blank, and monochrome's invisible
+    // attribute as blanks.
+    Cell shown_form(Cell cell) const {
         std::uint8_t ch = cell_char(cell), a = cell_attr(cell);
-        attr_t attrs = A_NORMAL;
-        int pair = 0;
-        if (mono_) {
-            // Monochrome adapter: 70h reverse, 08h bright, foreground 1 underlined, 00h invisible.
-            if ((a & 0x70) == 0x70 && (a & 0x07) == 0) attrs |= A_REVERSE;
-            if (a & 0x08) attrs |= A_BOLD;
-            if ((a & 0x77) == 0x01) attrs |= A_UNDERLINE;
-            if ((a & 0x77) == 0) ch = ' ';
-        } else {
-            int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-            // The intensity bit shows as bold, which terminals draw in the bright colour.
-            if (fg >= 8) attrs |= A_BOLD;
-            pair = colour_pair(fg & 7, bg);
-        }
-        if (utf8_) {
-            wchar_t wc[2] = {wchar_t(cp437_to_unicode(ch)), 0};
-            if (ch == 0) wc[0] = L' ';
-            cchar_t cc;
-            setcchar(&cc, wc, attrs, short(pair), nullptr);
-            mvadd_wch(r, c, &cc);
-        } else {
-            mvaddch(r, c, narrow_glyph(ch) | attrs | COLOR_PAIR(pair));
-        }
+        if (ch == 0 || (mono_ && (a & 0x77) == 0)) ch = ' ';
+        return make_cell(ch, a);
     }
 
-    // Without UTF-8 the frames use the terminal's line-drawing characters; other non-ASCII glyphs
-    // fall back to a near ASCII character.
-    static chtype narrow_glyph(std::uint8_t ch) {
-        switch (ch) {
-        case 0xDA: case 0xD6: case 0xD5: case 0xC9: return ACS_ULCORNER;
-        case 0xBF: case 0xB7: case 0xB8: case 0xBB: return ACS_URCORNER;
-        case 0xC0: case 0xD3: case 0xD4: case 0xC8: return ACS_LLCORNER;
-        case 0xD9: case 0xBD: case 0xBE: case 0xBC: return ACS_LRCORNER;
-        case 0xC4: case 0xCD: return ACS_HLINE;
-        case 0xB3: case 0xBA: return ACS_VLINE;
-        case 0xC3: case 0xCC: return ACS_LTEE;
-        case 0xB4: case 0xB9: return ACS_RTEE;
-        case 0xC2: case 0xCB: return ACS_TTEE;
-        case 0xC1: case 0xCA: return ACS_BTEE;
-        case 0xC5: case 0xCE: return ACS_PLUS;
-        case 0xDB: case 0xB2: return ACS_BLOCK;
-        case 0xB0: case 0xB1: return ACS_CKBOARD;
-        case 0xFE: return ACS_BULLET;
-        default: break;
+    Look look_of(std::uint8_t a) const {
+        Look l;
+        if (mono_) {
+            // Monochrome adapter: 70h reverse, 08h bright, foreground 1 underlined.
+            l.reverse = (a & 0x70) == 0x70 && (a & 0x07) == 0;
+            l.bold = (a & 0x08) != 0;
+            l.underline = (a & 0x77) == 0x01;
+            return l;
         }
-        if (ch >= 0x20 && ch < 0x7F) return ch;
-        return ch == 0 ? ' ' : '?';
+        int fg = a & 0x07, bg = (a >> 4) & 0x07;
+        // The intensity bit shows as bold, which terminals draw in the bright colour.
+        l.bold = (a & 0x08) != 0;
+        // Light grey on black is the terminal's own colours.
+        if (!(fg == 7 && bg == 0)) {
+            l.fg = kCgaToAnsi[fg];
+            l.bg = kCgaToAnsi[bg];
+        }
+        return l;
+    }
+
+    void clear_screen() {
+        if (acs_on_) out_ += cap_rmacs_;
+        acs_on_ = false;
+        out_ += cap_sgr0_;
+        out_ += cap_clear_;
+        look_ = Look{};
+        cur_row_ = cur_col_ = 0;
+        for (auto& c : shown_) c = make_cell(' ', 0x07);
+    }
+
+    void set_look(const Look& to) {
+        if (to == look_) return;
+        bool reset = (look_.bold && !to.bold) || (look_.reverse && !to.reverse) ||
+                     (look_.underline && !to.underline) || (look_.fg >= 0 && to.fg < 0) || (look_.bg >= 0 && to.bg < 0);
+        Look from = reset ? Look{} : look_;
+        if (ansi_) {
+            std::string p = reset ? "0" : "";
+            auto add = [&p](int n) {
+                if (!p.empty()) p += ';';
+                p += std::to_string(n);
+            };
+            if (to.bold && !from.bold) add(1);
+            if (to.underline && !from.underline) add(4);
+            if (to.reverse && !from.reverse) add(7);
+            if (to.fg != from.fg) add(30 + to.fg);
+            if (to.bg != from.bg) add(40 + to.bg);
+            out_ += "\033[";
+            out_ += p;
+            out_ += 'm';
+        } else {
+            if (reset) {
+                out_ += cap_sgr0_;
+                // sgr0 may also leave the line-drawing set.
+                acs_on_ = false;
+            }
+            if (to.bold && !from.bold) out_ += cap_bold_;
+            if (to.underline && !from.underline) out_ += cap_smul_;
+            if (to.reverse && !from.reverse) out_ += cap_rev_;
+            if (to.fg != from.fg) out_ += cap_setaf_[to.fg];
+            if (to.bg != from.bg) out_ += cap_setab_[to.bg];
+        }
+        look_ = to;
+    }
+
+    // Puts the cursor at (r, c): not at all when it is there, by rewriting the few cells between
+    // when they are plain text of the current attribute, otherwise by a cursor move.
+    void move_to(int r, int c) {
+        if (r == cur_row_ && c == cur_col_) return;
+        if (r == cur_row_ && cur_col_ >= 0 && c > cur_col_ && c - cur_col_ <= 4) {
+            bool plain = true;
+            for (int k = cur_col_; k < c && plain; ++k) {
+                Cell cell = shown_[r * kScreenCols + k];
+                plain = cell_char(cell) >= 0x20 && cell_char(cell) < 0x7F && look_of(cell_attr(cell)) == look_;
+            }
+            if (plain) {
+                if (acs_on_) {
+                    out_ += cap_rmacs_;
+                    acs_on_ = false;
+                }
+                for (int k = cur_col_; k < c; ++k) out_ += char(cell_char(shown_[r * kScreenCols + k]));
+                cur_col_ = c;
+                return;
+            }
+        }
+        if (!ansi_) {
+            out_ += terminal_cap("cup", r, c);
+        } else {
+            out_ += "\033[";
+            out_ += std::to_string(r + 1);
+            if (c > 0) {
+                out_ += ';';
+                out_ += std::to_string(c + 1);
+            }
+            out_ += 'H';
+        }
+        cur_row_ = r;
+        cur_col_ = c;
+    }
+
+    void put_cell(Cell cell) {
+        std::uint8_t ch = cell_char(cell);
+        set_look(look_of(cell_attr(cell)));
+        if (utf8_) {
+            if (ch >= 0x20 && ch < 0x7F) out_ += char(ch);
+            else append_utf8(out_, cp437_to_unicode(ch));
+        } else {
+            NarrowGlyph g = narrow_glyph(ch);
+            char acs = g.acs ? acs_map_[std::uint8_t(g.acs)] : 0;
+            if (acs) {
+                if (!acs_on_) out_ += cap_smacs_;
+                acs_on_ = true;
+                out_ += acs;
+            } else {
+                if (acs_on_) out_ += cap_rmacs_;
+                acs_on_ = false;
+                out_ += g.fallback;
+            }
+        }
+        // After the last column the cursor's place depends on the terminal: move it next time.
+        if (++cur_col_ >= cols_) cur_col_ = -1;
+    }
+
+    void flush() {
+        write_bytes(out_.data(), out_.size());
+        out_.clear();
     }
 
     bool utf8_ = true;
     bool mono_ = false;
+    bool ansi_ = false;
+    bool scrolls_at_end_ = false;
     bool too_small_ = false;
+    bool acs_on_ = false;
+    int rows_ = -1, cols_ = -1;
+    int cur_row_ = -1, cur_col_ = -1;
     int shown_cursor_ = -1;
+    Look look_;
     Cell shown_[kScreenRows * kScreenCols];
-    bool pair_ready_[80] = {};
+    char acs_map_[128] = {};
+    std::string out_;
+    std::string cap_smcup_, cap_rmcup_, cap_clear_, cap_sgr0_, cap_civis_, cap_cnorm_, cap_cvvis_;
+    std::string cap_bold_, cap_rev_, cap_smul_, cap_smacs_, cap_rmacs_;
+    std::string cap_setaf_[8], cap_setab_[8];
     KeyDecoder decoder_;
 };
 
@@ -299,18 +483,15 @@ std::unique_ptr<Host> terminal_host_open(std::string& error) {
         terminal_host_close();
         return nullptr;
     }
-    struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) resizeterm(ws.ws_row, ws.ws_col);
-    host->check_size();
+    host->handle_resize();
     // Wait, showing the message, until the terminal is large enough (Esc or Ctrl-C gives up).
-    while (LINES < kScreenRows || COLS < kScreenCols) {
-        refresh();
+    while (host->too_small()) {
         struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
         if (poll(&pfd, 1, 200) > 0) {
             unsigned char b = 0;
             if (::read(STDIN_FILENO, &b, 1) <= 0 || b == kKeyEsc || b == kKeyCtrlC) {
                 terminal_host_close();
-                error = "The terminal is too small: make it at least 80 columns by 25 rows.";
+                error = kTooSmall;
                 return nullptr;
             }
         }
@@ -327,8 +508,5 @@ std::unique_ptr<Host> terminal_host_open(std::string& error) {
 void terminal_host_close() {
     if (!g_open) return;
     g_open = false;
-    write_all(kMetaRestore);
-    curs_set(1);
-    endwin();
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    restore_terminal();
 }

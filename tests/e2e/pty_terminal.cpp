@@ -251,6 +251,7 @@ bool PtyTerminal::pump(int wait_ms) {
         ssize_t n = read(master_, buf, sizeof buf);
         if (n > 0) {
             vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            bytes_received_ += n;
             got = true;
             continue;
         }

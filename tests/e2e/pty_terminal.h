@@ -124,6 +124,8 @@ public:
     int cursor_col() const;
     bool cursor_visible() const { return cursor_visible_; }
     int bells() const { return bells_; }  // BEL characters received so far
+    // Bytes of output the child has sent so far, for measuring what a screen update costs.
+    std::int64_t bytes_received() const { return bytes_received_; }
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 
@@ -160,6 +162,7 @@ private:
     bool eof_ = false;
     bool cursor_visible_ = true;
     int bells_ = 0;
+    std::int64_t bytes_received_ = 0;
     int key_gap_ms_ = 60;
     std::int64_t last_send_ms_ = -1;
     bool last_ended_with_esc_ = false;

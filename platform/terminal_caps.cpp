@@ -1,0 +1,46 @@
+// Terminfo look-ups for the terminal host.
+
+#include "platform/terminal_caps.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+namespace {
+
+// tigetstr returns null for a capability the entry lacks and (char*)-1 for a name that is not a
+// string capability at all.
+const char* lookup(const char* name) {
+    const char* s = tigetstr(name);
+    return (s == nullptr || s == reinterpret_cast<const char*>(-1)) ? nullptr : s;
+}
+
+}  // namespace
+
+bool terminal_caps_load(std::string& error) {
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+        error = "The terminal could not be set up (check TERM).";
+        return false;
+    }
+    return true;
+}
+
+std::string terminal_cap(const char* name) {
+    const char* s = lookup(name);
+    return s ? std::string(s) : std::string();
+}
+
+std::string terminal_cap(const char* name, int p1, int p2) {
+    const char* s = lookup(name);
+    if (!s) return {};
+    const char* out = tiparm(s, p1, p2);
+    return out ? std::string(out) : std::string();
+}
+
+bool terminal_flag(const char* name) { return tigetflag(name) > 0; }
+
+int terminal_number(const char* name) {
+    int n = tigetnum(name);
+    return n >= 0 ? n : -1;
+}
