@@ -1,0 +1,412 @@
+// Whole-program figures beside their limit: each figure is measured on the real programs in a
+// pseudo-terminal (the end-to-end harness), its reference is measured in the same run on the same
+// machine, and the table gives the medians over several runs and their ratio.
+//
+//   talvo_whole [--runs N] [--forms N] [--bin DIR]
+//
+// DIR holds the programs (by default the build directory above this program's); the generator
+// talvo_gen_return and the reference program talvo_min_curses are taken from beside this one. Times are wall-clock from the key (or the start) to the screen showing the
+// result, so they include the terminal round trip a user also waits for.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_terminal.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    int runs = 5;
+    int forms = 9999;
+    std::string bin;    // the programs
+    std::string tools;  // the generator and the reference program, beside this one
+};
+Options g_opt;
+
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A fresh working directory, removed afterwards.
+struct WorkDir {
+    WorkDir() {
+        std::random_device rd;
+        path = fs::temp_directory_path() / ("talvo-whole-" + std::to_string(rd()));
+        fs::create_directories(path);
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string str() const { return path.string(); }
+    fs::path path;
+};
+
+// Runs a command to its end with standard output to `out` (or /dev/null); its wall-clock time in
+// milliseconds, or -1 when it failed.
+double time_command(const std::vector<std::string>& argv, const std::string& cwd, const std::string& out = "/dev/null") {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    std::string target = out == "/dev/null" || out.starts_with("/") ? out : cwd + "/" + out;
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    pid_t pid = -1;
+    double t0 = now_ms();
+    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double t = now_ms() - t0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+bool gen_return(const std::string& dir, const std::string& name, int forms) {
+    return time_command({g_opt.tools + "/talvo_gen_return", name, std::to_string(forms)}, dir) >= 0;
+}
+
+// Peak resident memory of a running process, in KiB (VmHWM).
+long peak_rss_kib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// ---- the least bytes that paint a screen ----
+
+struct Look {
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false, underline = false, blink = false;
+    bool operator==(const Look&) const = default;
+};
+
+Look look_at(const PtyTerminal& t, int r, int c) {
+    CellAttrs a = t.attrs(r, c);
+    return {a.fg, a.bg, a.bold, a.reverse, a.underline, a.blink};
+}
+
+std::string colour_param(int base, int colour) {
+    if (colour < 8) return std::to_string(base + colour);
+    if (colour < 16) return std::to_string(base + 60 + colour - 8);
+    return std::to_string(base + 8) + ";5;" + std::to_string(colour);
+}
+
+// The shortest SGR that changes one look into the other: only what differs, or a reset and what is
+// set when something must be turned off.
+std::size_t sgr_bytes(const Look& from0, const Look& to) {
+    if (from0 == to) return 0;
+    bool reset = (from0.bold && !to.bold) || (from0.reverse && !to.reverse) || (from0.underline && !to.underline) ||
+                 (from0.blink && !to.blink) || (from0.fg >= 0 && to.fg < 0) || (from0.bg >= 0 && to.bg < 0);
+    Look from = reset ? Look{} : from0;
+    std::vector<std::string> p;
+    if (reset) p.push_back("0");
+    if (to.bold && !from.bold) p.push_back("1");
+    if (to.underline && !from.underline) p.push_back("4");
+    if (to.blink && !from.blink) p.push_back("5");
+    if (to.reverse && !from.reverse) p.push_back("7");
+    if (to.fg != from.fg && to.fg >= 0) p.push_back(colour_param(30, to.fg));
+    if (to.bg != from.bg && to.bg >= 0) p.push_back(colour_param(40, to.bg));
+    std::size_t n = 3;  // ESC [ ... m
+    for (std::size_t i = 0; i < p.size(); ++i) n += p[i].size() + (i ? 1 : 0);
+    return n;
+}
+
+// A clear, then per row one cursor move to its first cell that is not a default blank, an
+// attribute change per run of one attribute, and the characters up to the row's last such cell.
+std::size_t least_paint_bytes(const PtyTerminal& t) {
+    std::size_t total = std::strlen("\033[H\033[2J");
+    Look cur;
+    for (int r = 0; r < t.rows(); ++r) {
+        auto is_blank = [&](int c) {
+            std::string s = t.cells(r, c, 1);
+            return (s == " " || s.empty()) && look_at(t, r, c) == Look{};
+        };
+        int c0 = 0, c1 = t.cols() - 1;
+        while (c0 < t.cols() && is_blank(c0)) ++c0;
+        if (c0 == t.cols()) continue;
+        while (is_blank(c1)) --c1;
+        total += 3 + std::to_string(r + 1).size() + (c0 ? 1 + std::to_string(c0 + 1).size() : 0);
+        for (int c = c0; c <= c1; ++c) {
+            Look l = look_at(t, r, c);
+            total += sgr_bytes(cur, l);
+            cur = l;
+            std::string s = t.cells(r, c, 1);
+            total += s.empty() ? 1 : s.size();
+        }
+    }
+    return total;
+}
+
+// ---- the table ----
+
+struct Figure {
+    std::string name;
+    std::string unit;
+    std::vector<double> measured;
+    std::string reference;
+    std::vector<double> ref;
+    double target;
+    std::string missing;  // why there is no figure
+};
+std::vector<Figure> g_figures;
+
+Figure& figure(const std::string& name, const std::string& unit, const std::string& reference, double target) {
+    for (auto& f : g_figures)
+        if (f.name == name) return f;
+    g_figures.push_back({name, unit, {}, reference, {}, target, {}});
+    return g_figures.back();
+}
+
+std::string fmt(double v, const std::string& unit) {
+    char buf[64];
+    if (unit == "ms") std::snprintf(buf, sizeof buf, "%.1f ms", v);
+    else if (unit == "KiB") std::snprintf(buf, sizeof buf, "%.0f KiB", v);
+    else std::snprintf(buf, sizeof buf, "%.1f %s", v, unit.c_str());
+    return buf;
+}
+
+// ---- scenarios ----
+
+const char* kPage1 = "ANNUAL WITHHOLDING TAX RETURN";
+
+bool start_prep(PtyTerminal& t, const WorkDir& dir, const std::string& name,
+                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return t.start(g_opt.bin + "/prep1042", {name}, dir.str(), env);
+}
+
+// Leaves prep1042 from Form 1042's page by its exit question.
+void exit_prep(PtyTerminal& t) {
+    t.send(keys::Esc);
+    if (t.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) t.send("Y");
+    int status = 0;
+    t.wait_exit(5000, status);
+}
+
+// Paint of page 1 of Form 1042 from a clear screen, start-up time and memory of prep1042.
+void run_paint_and_startup() {
+    WorkDir dir;
+    if (!gen_return(dir.str(), "ACME", 0)) return;
+    PtyTerminal t;
+    double t0 = now_ms();
+    if (!start_prep(t, dir, "ACME")) return;
+    if (!t.wait_for_text(kPage1, 10000)) return;
+    double startup = now_ms() - t0;
+    t.wait_until_quiet(150, 5000);
+    figure("Start-up of `prep1042 NAME` to its first painted page", "ms",
+           "minimal ncursesw program painting one screen", 1.5)
+        .measured.push_back(startup);
+    Figure& paint = figure("Terminal bytes to paint Form 1042 page 1 from a clear screen", "B",
+                           "clear, a cursor move per row, an attribute change per run, the characters", 1.3);
+    paint.measured.push_back(double(t.bytes_received()));
+    paint.ref.push_back(double(least_paint_bytes(t)));
+    exit_prep(t);
+}
+
+void run_min_curses() {
+    WorkDir dir;
+    PtyTerminal t;
+    double t0 = now_ms();
+    if (!t.start(g_opt.tools + "/talvo_min_curses", {}, dir.str())) return;
+    if (!t.wait_for_text("MINIMAL CURSES SCREEN", 10000)) return;
+    double startup = now_ms() - t0;
+    figure("Start-up of `prep1042 NAME` to its first painted page", "ms", "", 1.5).ref.push_back(startup);
+    t.wait_until_quiet(100, 2000);
+    long rss = peak_rss_kib(t.pid());
+    figure("Peak RSS of `prep1042` on a 9,999-form return", "KiB", "minimal ncursesw program", 2.0)
+        .ref.push_back(double(rss));
+    t.send("q");
+    int status = 0;
+    t.wait_exit(5000, status);
+}
+
+// Bytes per character typed into the agent's name on page 1 of a new return.
+void run_typing() {
+    WorkDir dir;
+    PtyTerminal t;
+    if (!start_prep(t, dir, "TYPED")) return;
+    if (!t.wait_for_text("No file in current directory.", 10000)) return;
+    t.send(" ");
+    if (!t.wait_for_text(kPage1, 5000)) return;
+    t.wait_until_quiet(150, 5000);
+    std::string typed = "A";
+    t.send(typed);  // the first key may redraw the field: not counted
+    if (!t.wait_for_text("Agent " + typed, 5000)) return;
+    t.wait_until_quiet(50, 2000);
+    const std::string text = "cme Trading Company";
+    std::int64_t before = t.bytes_received();
+    for (char ch : text) {
+        typed += ch;
+        t.send(std::string(1, ch));
+        if (!t.wait_for_text("Agent " + typed, 5000)) return;
+        t.wait_until_quiet(20, 2000);
+    }
+    Figure& f = figure("Terminal bytes per character typed into a field", "B",
+                       "the character itself", 2.0);
+    f.measured.push_back(double(t.bytes_received() - before) / double(text.size()));
+    f.ref.push_back(1.0);
+    exit_prep(t);
+}
+
+// Search, summarize and delete-first over the forms, and the peak memory of the whole session.
+void run_forms() {
+    WorkDir dir;
+    const int n = g_opt.forms;
+    if (!gen_return(dir.str(), "BIG", n)) return;
+    char last[16], second[16];
+    std::snprintf(last, sizeof last, "NAME%05d", n);
+    std::snprintf(second, sizeof second, "NAME%05d", 2);
+    const std::string j97 = (dir.path / "BIG.J97").string();
+    const double cat = time_command({"cat", j97}, dir.str());
+    PtyTerminal t;
+    // The Esc that leaves the forms screen is told from Alt+letter after ESCDELAY; 1 ms keeps that
+    // wait out of the summarize figure.
+    if (!start_prep(t, dir, "BIG", {{"ESCDELAY", "1"}})) return;
+    if (!t.wait_for_text(kPage1, 10000)) return;
+    t.send_alt('m');
+    if (!t.wait_for_text(" start 1042-S", 5000)) return;
+    t.send("S");
+    if (!t.wait_for_text("NAME00001", 10000)) return;
+    t.wait_until_quiet(100, 5000);
+
+    t.send_alt('m');
+    if (!t.wait_for_text("Search by recipient name", 5000)) return;
+    t.send("S");
+    if (!t.wait_for_text("Search phrase for recipient last name:", 5000)) return;
+    t.send(last);
+    if (!t.wait_for_text(last, 5000)) return;
+    t.wait_until_quiet(50, 2000);
+    double t0 = now_ms();
+    t.send(keys::Enter);
+    if (!t.wait_for_text("FOUND", 20000)) return;
+    Figure& search = figure("Search over the Forms 1042-S (one match, the last)", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
+    search.measured.push_back(now_ms() - t0);
+    search.ref.push_back(cat);
+    t.wait_until_quiet(100, 5000);
+    t.send(keys::Esc);
+    if (!t.wait_for_text("Form #", 5000) || !t.wait_for_text("NAME00001", 5000)) return;
+    t.wait_until_quiet(100, 5000);
+
+    t.send_alt('m');
+    if (!t.wait_for_text("Delete this form from file", 5000)) return;
+    t0 = now_ms();
+    t.send("D");
+    if (!t.wait_for_text(second, 60000)) return;
+    Figure& del = figure("Delete the first of the Forms 1042-S", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
+    del.measured.push_back(now_ms() - t0);
+    del.ref.push_back(cat);
+    t.wait_until_quiet(100, 5000);
+
+    t0 = now_ms();
+    t.send(keys::Esc);
+    if (!t.wait_for_text(kPage1, 20000)) return;
+    Figure& sum = figure("Summarize the Forms 1042-S into Form 1042 (leaving their screen)", "ms",
+                         "`cat` of the .J97 file to /dev/null", 3.0);
+    sum.measured.push_back(now_ms() - t0);
+    sum.ref.push_back(cat);
+    t.wait_until_quiet(100, 5000);
+    figure("Peak RSS of `prep1042` on a 9,999-form return", "KiB", "minimal ncursesw program", 2.0)
+        .measured.push_back(double(peak_rss_kib(t.pid())));
+    exit_prep(t);
+}
+
+std::string machine() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line, model = "unknown CPU";
+    while (std::getline(in, line))
+        if (line.starts_with("model name")) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    return model + ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores";
+}
+
+void print_table() {
+    char date[64];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::printf("Whole-program figures, %s, %s; medians of %d runs, %d forms\n\n", date, machine().c_str(),
+                g_opt.runs, g_opt.forms);
+    std::printf("| Figure | Measured | Reference (the limit) | Reference measured | Ratio | Target |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Figure& f : g_figures) {
+        if (f.measured.empty() || f.ref.empty()) {
+            std::printf("| %s | not measured%s%s | %s | | | <= %.1f |\n", f.name.c_str(), f.missing.empty() ? "" : ": ",
+                        f.missing.c_str(), f.reference.c_str(), f.target);
+            continue;
+        }
+        double m = median(f.measured), r = median(f.ref);
+        double ratio = r > 0 ? m / r : 0;
+        std::printf("| %s | %s | %s | %s | %.2f%s | <= %.1f |\n", f.name.c_str(), fmt(m, f.unit).c_str(),
+                    f.reference.c_str(), fmt(r, f.unit).c_str(), ratio, ratio <= f.target ? "" : " (missed)",
+                    f.target);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_opt.tools = fs::canonical("/proc/self/exe").parent_path().string();
+    g_opt.bin = fs::path(g_opt.tools).parent_path().string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--runs") g_opt.runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--forms") g_opt.forms = std::clamp(std::atoi(argv[i + 1]), 2, 9999);
+        else if (a == "--bin") g_opt.bin = argv[i + 1];
+        else {
+            std::fprintf(stderr, "usage: talvo_whole [--runs N] [--forms N] [--bin DIR]\n");
+            return 2;
+        }
+    }
+    // The rows in the table's order, so one that cannot be measured still shows.
+    figure("Terminal bytes to paint Form 1042 page 1 from a clear screen", "B",
+           "clear, a cursor move per row, an attribute change per run, the characters", 1.3);
+    figure("Terminal bytes per character typed into a field", "B", "the character itself", 2.0);
+    figure("Start-up of `prep1042 NAME` to its first painted page", "ms", "minimal ncursesw program painting one screen", 1.5);
+    figure("Search over the Forms 1042-S (one match, the last)", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
+    figure("Summarize the Forms 1042-S into Form 1042 (leaving their screen)", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
+    figure("Delete the first of the Forms 1042-S", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
+    figure("Peak RSS of `prep1042` on a 9,999-form return", "KiB", "minimal ncursesw program", 2.0);
+    for (int run = 0; run < g_opt.runs; ++run) {
+        // Reference and program alternate, so a slow moment of a shared machine hits both.
+        run_min_curses();
+        run_paint_and_startup();
+        run_typing();
+        run_forms();
+        std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
+    }
+    print_table();
+    return 0;
+}
