@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "forms/checks.h"
 #include "platform/files.h"
@@ -110,6 +111,48 @@ bool s1042_write_from(int k, const Record1042S& in) {
 
 bool s1042_write(int k) { return s1042_write_from(k, g_rec.r1042s); }
 
+namespace {
+
+constexpr int kBlockRecords = 128;
+
+// Reads records first to first + n - 1 into out; what the file does not hold reads as empty.
+bool read_block(int first, int n, Record1042S* out) {
+    if (!g_j97.file || !seek_slot(first)) return false;
+    const std::size_t want = sizeof(Record1042S) * std::size_t(n);
+    std::size_t got = std::fread(out, 1, want, g_j97.file.get());
+    std::memset(reinterpret_cast<char*>(out) + got, 0, want - got);
+    return !std::ferror(g_j97.file.get());
+}
+
+}  // namespace
+
+bool s1042_for_each(int count, const std::function<bool(int, const Record1042S&)>& visit) {
+    std::vector<Record1042S> block(std::size_t(std::min(count, kBlockRecords)));
+    for (int k = 1; k <= count; k += kBlockRecords) {
+        const int n = std::min(kBlockRecords, count - k + 1);
+        if (!read_block(k, n, block.data())) return false;
+        for (int i = 0; i < n; ++i)
+            if (!visit(k + i, block[std::size_t(i)])) return true;
+    }
+    return true;
+}
+
+bool s1042_move_down(int from, int to) {
+    std::vector<Record1042S> block(std::size_t(std::clamp(to - from + 1, 0, kBlockRecords)));
+    for (int k = from; k <= to; k += kBlockRecords) {
+        const int n = std::min(kBlockRecords, to - k + 1);
+        bool ok = read_block(k, n, block.data()) && seek_slot(k - 1) &&
+                  std::fwrite(block.data(), sizeof(Record1042S), std::size_t(n), g_j97.file.get()) == std::size_t(n);
+        if (!ok || k + n > to) ok = ok && std::fflush(g_j97.file.get()) == 0;
+        if (!ok) {
+            box_disk_space();
+            return false;
+        }
+        g_rec.r1042s = block[std::size_t(n - 1)];
+    }
+    return true;
+}
+
 void s1042_clear() {
     Record1042S& r = g_rec.r1042s;
     Record1042S kept{};
@@ -123,13 +166,13 @@ void s1042_clear() {
 void form1042s_summarize() {
     Record1042& f = g_rec.r1042;
     float gross = 0, tax = 0;
-    if (g_j97.file) std::rewind(g_j97.file.get());
-    for (int k = 1; k <= f.form_count; ++k) {
-        s1042_read(k);
-        const Record1042S& s = g_rec.r1042s;
+    s1042_for_each(f.form_count, [&](int k, const Record1042S& s) {
         gross = to_single(double(gross) + amount_value(s.line1_gross) + amount_value(s.line2_gross));
         tax = to_single(double(tax) + amount_value(s.line1_tax_withheld) + amount_value(s.line2_tax_withheld));
-    }
+        // The record in memory ends as the last one counted, as with one read per form.
+        if (k == f.form_count) g_rec.r1042s = s;
+        return true;
+    });
     format_count_into(f.line62_count, f.form_count);
     format_amount_into(f.s1042_gross, gross);
     format_amount_into(f.s1042_tax, tax);

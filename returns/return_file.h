@@ -1,6 +1,7 @@
 // The Form 1042 file <name>.H97 and the Forms 1042-S file <name>.J97.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "returns/records.h"
@@ -31,6 +32,13 @@ bool s1042_read(int k);             // into the record in memory
 bool s1042_read_into(int k, Record1042S& out);
 bool s1042_write(int k);            // from the record in memory; "DISK SPACE" box on failure
 bool s1042_write_from(int k, const Record1042S& in);
+// Whole-file passes read and write in blocks of many records, not one seek and one read per record.
+// Calls visit(k, record) for records 1 to count in order, until it returns false; slots the file
+// does not hold read as empty. False when the file is not open or cannot be read.
+bool s1042_for_each(int count, const std::function<bool(int, const Record1042S&)>& visit);
+// Moves the records of slots from to to one slot down (record j to slot j - 1); "DISK SPACE" box
+// on failure. The record in memory becomes the last one moved.
+bool s1042_move_down(int from, int to);
 // Empties the record in memory but for Void, Corrected, agent state and agent ZIP.
 void s1042_clear();
 

@@ -111,8 +111,9 @@ void copy_slot(char (&to)[N], const char* from) {
 }
 
 void show_position(int pos, int count) {
-    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", pos);
-    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d", count);
+    // Both are at most 9,999: four digits fill the slots.
+    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", std::clamp(pos, 0, kMaxForms1042S));
+    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d", std::clamp(count, 0, kMaxForms1042S));
 }
 
 void show_current() {
@@ -260,12 +261,7 @@ const FieldDef* form1042s_page() {
 
 bool s1042_delete(int k) {
     Record1042& f = g_rec.r1042;
-    if (k < f.form_count) {
-        for (int j = k + 1; j <= f.form_count; ++j) {
-            s1042_read(j);
-            s1042_write(j - 1);
-        }
-    }
+    if (k < f.form_count) s1042_move_down(k + 1, f.form_count);
     // The vacated last slot gets zero bytes; the file is never shortened.
     s1042_write_from(f.form_count, Record1042S{});
     if (f.form_count > 0) f.form_count = std::int16_t(f.form_count - 1);
@@ -291,11 +287,10 @@ bool s1042_search() {
     win_close(h);
     if (key == kKeyEsc) return false;
     s.matches.clear();
-    Record1042S other;
-    for (int j = 1; j <= g_rec.r1042.form_count && int(s.matches.size()) < kMaxMatches; ++j) {
-        s1042_read_into(j, other);
+    s1042_for_each(g_rec.r1042.form_count, [&s](int j, const Record1042S& other) {
         if (s1042_name_matches(slot_text(other.recipient_last_name), s.phrase)) s.matches.push_back(j);
-    }
+        return int(s.matches.size()) < kMaxMatches;
+    });
     if (!s.matches.empty()) return true;
     msg_box({10, 8, 44, 4, "", false}, {{1, 2, "Search phrase for recipient name not found."},
                                         {1, 3, "        << Press any Key >>"}});
