@@ -182,6 +182,13 @@ struct Figure {
     std::string missing;  // why there is no figure
 };
 std::vector<Figure> g_figures;
+std::vector<std::string> g_failures;  // scenarios that could not be run to their end
+
+// Records a step of a scenario that did not happen; false then, so the scenario stops.
+bool need(bool ok, const std::string& what) {
+    if (!ok) g_failures.push_back(what);
+    return ok;
+}
 
 Figure& figure(const std::string& name, const std::string& unit, const std::string& reference, double target) {
     for (auto& f : g_figures)
@@ -218,11 +225,11 @@ void exit_prep(PtyTerminal& t) {
 // Paint of page 1 of Form 1042 from a clear screen, start-up time and memory of prep1042.
 void run_paint_and_startup() {
     WorkDir dir;
-    if (!gen_return(dir.str(), "ACME", 0)) return;
+    if (!need(gen_return(dir.str(), "ACME", 0), "paint: the return could not be generated")) return;
     PtyTerminal t;
     double t0 = now_ms();
-    if (!start_prep(t, dir, "ACME")) return;
-    if (!t.wait_for_text(kPage1, 10000)) return;
+    if (!need(start_prep(t, dir, "ACME"), "paint: prep1042 did not start")) return;
+    if (!need(t.wait_for_text(kPage1, 10000), "paint: page 1 of Form 1042 was not shown")) return;
     double startup = now_ms() - t0;
     t.wait_until_quiet(150, 5000);
     figure("Start-up of `prep1042 NAME` to its first painted page", "ms",
@@ -239,8 +246,8 @@ void run_min_curses() {
     WorkDir dir;
     PtyTerminal t;
     double t0 = now_ms();
-    if (!t.start(g_opt.tools + "/talvo_min_curses", {}, dir.str())) return;
-    if (!t.wait_for_text("MINIMAL CURSES SCREEN", 10000)) return;
+    if (!need(t.start(g_opt.tools + "/talvo_min_curses", {}, dir.str()), "reference: the minimal curses program did not start")) return;
+    if (!need(t.wait_for_text("MINIMAL CURSES SCREEN", 10000), "reference: the minimal curses program painted nothing")) return;
     double startup = now_ms() - t0;
     figure("Start-up of `prep1042 NAME` to its first painted page", "ms", "", 1.5).ref.push_back(startup);
     t.wait_until_quiet(100, 2000);
@@ -256,21 +263,21 @@ void run_min_curses() {
 void run_typing() {
     WorkDir dir;
     PtyTerminal t;
-    if (!start_prep(t, dir, "TYPED")) return;
-    if (!t.wait_for_text("No file in current directory.", 10000)) return;
+    if (!need(start_prep(t, dir, "TYPED"), "typing: prep1042 did not start")) return;
+    if (!need(t.wait_for_text("No file in current directory.", 10000), "typing: the new-file notice was not shown")) return;
     t.send(" ");
-    if (!t.wait_for_text(kPage1, 5000)) return;
+    if (!need(t.wait_for_text(kPage1, 5000), "typing: page 1 of Form 1042 was not shown")) return;
     t.wait_until_quiet(150, 5000);
     std::string typed = "A";
     t.send(typed);  // the first key may redraw the field: not counted
-    if (!t.wait_for_text("Agent " + typed, 5000)) return;
+    if (!need(t.wait_for_text("Agent " + typed, 5000), "typing: a typed character was not echoed")) return;
     t.wait_until_quiet(50, 2000);
     const std::string text = "cme Trading Company";
     std::int64_t before = t.bytes_received();
     for (char ch : text) {
         typed += ch;
         t.send(std::string(1, ch));
-        if (!t.wait_for_text("Agent " + typed, 5000)) return;
+        if (!need(t.wait_for_text("Agent " + typed, 5000), "typing: a typed character was not echoed")) return;
         t.wait_until_quiet(20, 2000);
     }
     Figure& f = figure("Terminal bytes per character typed into a field", "B",
@@ -284,7 +291,7 @@ void run_typing() {
 void run_forms() {
     WorkDir dir;
     const int n = g_opt.forms;
-    if (!gen_return(dir.str(), "BIG", n)) return;
+    if (!need(gen_return(dir.str(), "BIG", n), "forms: the return could not be generated")) return;
     char last[16], second[16];
     std::snprintf(last, sizeof last, "NAME%05d", n);
     std::snprintf(second, sizeof second, "NAME%05d", 2);
@@ -293,37 +300,37 @@ void run_forms() {
     PtyTerminal t;
     // The Esc that leaves the forms screen is told from Alt+letter after ESCDELAY; 1 ms keeps that
     // wait out of the summarize figure.
-    if (!start_prep(t, dir, "BIG", {{"ESCDELAY", "1"}})) return;
-    if (!t.wait_for_text(kPage1, 10000)) return;
+    if (!need(start_prep(t, dir, "BIG", {{"ESCDELAY", "1"}}), "forms: prep1042 did not start")) return;
+    if (!need(t.wait_for_text(kPage1, 10000), "forms: page 1 of Form 1042 was not shown")) return;
     t.send_alt('m');
-    if (!t.wait_for_text(" start 1042-S", 5000)) return;
+    if (!need(t.wait_for_text(" start 1042-S", 5000), "forms: the main menu was not shown")) return;
     t.send("S");
-    if (!t.wait_for_text("NAME00001", 10000)) return;
+    if (!need(t.wait_for_text("NAME00001", 10000), "forms: the Forms 1042-S screen did not show form 1")) return;
     t.wait_until_quiet(100, 5000);
 
     t.send_alt('m');
-    if (!t.wait_for_text("Search by recipient name", 5000)) return;
+    if (!need(t.wait_for_text("Search by recipient name", 5000), "forms: the form menu was not shown")) return;
     t.send("S");
-    if (!t.wait_for_text("Search phrase for recipient last name:", 5000)) return;
+    if (!need(t.wait_for_text("Search phrase for recipient last name:", 5000), "forms: the search prompt was not shown")) return;
     t.send(last);
-    if (!t.wait_for_text(last, 5000)) return;
+    if (!need(t.wait_for_text(last, 5000), "forms: the search phrase was not echoed")) return;
     t.wait_until_quiet(50, 2000);
     double t0 = now_ms();
     t.send(keys::Enter);
-    if (!t.wait_for_text("FOUND", 20000)) return;
+    if (!need(t.wait_for_text("FOUND", 20000), "forms: the search found nothing")) return;
     Figure& search = figure("Search over the Forms 1042-S (one match, the last)", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
     search.measured.push_back(now_ms() - t0);
     search.ref.push_back(cat);
     t.wait_until_quiet(100, 5000);
     t.send(keys::Esc);
-    if (!t.wait_for_text("Form #", 5000) || !t.wait_for_text("NAME00001", 5000)) return;
+    if (!need(t.wait_for_text("Form #", 5000) && t.wait_for_text("NAME00001", 5000), "forms: the search did not return to form 1")) return;
     t.wait_until_quiet(100, 5000);
 
     t.send_alt('m');
-    if (!t.wait_for_text("Delete this form from file", 5000)) return;
+    if (!need(t.wait_for_text("Delete this form from file", 5000), "forms: the form menu was not shown")) return;
     t0 = now_ms();
     t.send("D");
-    if (!t.wait_for_text(second, 60000)) return;
+    if (!need(t.wait_for_text(second, 60000), "forms: form 2 did not take the deleted form's place")) return;
     Figure& del = figure("Delete the first of the Forms 1042-S", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
     del.measured.push_back(now_ms() - t0);
     del.ref.push_back(cat);
@@ -331,7 +338,7 @@ void run_forms() {
 
     t0 = now_ms();
     t.send(keys::Esc);
-    if (!t.wait_for_text(kPage1, 20000)) return;
+    if (!need(t.wait_for_text(kPage1, 20000), "forms: leaving the Forms 1042-S did not show Form 1042")) return;
     Figure& sum = figure("Summarize the Forms 1042-S into Form 1042 (leaving their screen)", "ms",
                          "`cat` of the .J97 file to /dev/null", 3.0);
     sum.measured.push_back(now_ms() - t0);
@@ -408,5 +415,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();
-    return 0;
+    for (const std::string& f : g_failures) std::fprintf(stderr, "not measured: %s\n", f.c_str());
+    return g_failures.empty() ? 0 : 1;
 }

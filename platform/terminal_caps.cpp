@@ -15,6 +15,24 @@ const char* lookup(const char* name) {
     return (s == nullptr || s == reinterpret_cast<const char*>(-1)) ? nullptr : s;
 }
 
+// Padding ("$<5>", "$<2*/>") is a delay for slow terminals that tputs would turn into pause
+// characters; a terminal on a pseudo-terminal or a console needs none, so it is left out.
+std::string without_padding(const char* s) {
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* q = p + 2;
+            while (*q && ((*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/')) ++q;
+            if (*q == '>') {
+                p = q;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool terminal_caps_load(std::string& error) {
@@ -28,14 +46,14 @@ bool terminal_caps_load(std::string& error) {
 
 std::string terminal_cap(const char* name) {
     const char* s = lookup(name);
-    return s ? std::string(s) : std::string();
+    return s ? without_padding(s) : std::string();
 }
 
 std::string terminal_cap(const char* name, int p1, int p2) {
     const char* s = lookup(name);
     if (!s) return {};
     const char* out = tiparm(s, p1, p2);
-    return out ? std::string(out) : std::string();
+    return out ? without_padding(out) : std::string();
 }
 
 bool terminal_flag(const char* name) { return tigetflag(name) > 0; }

@@ -198,6 +198,31 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
     }
 }
 
+// Whole-file passes go in blocks of records: a delete near the start and the sums must come out
+// the same across the blocks' boundaries as one record at a time.
+TEST(S1042File, DeleteAndSummarizeAcrossManyBlocks) {
+    Env env;
+    std::vector<Record1042S> list;
+    for (int i = 1; i <= 300; ++i) {
+        Record1042S r = named(("N" + std::to_string(i)).c_str());
+        put(r.line1_gross, "      1.00");
+        put(r.line1_tax_withheld, "      0.25");
+        list.push_back(r);
+    }
+    env.forms(list);
+    ASSERT_TRUE(s1042_open("ACME"));
+    EXPECT_FALSE(s1042_delete(2));
+    std::vector<Record1042S> expected = list;
+    expected.erase(expected.begin() + 1);
+    expected.push_back(Record1042S{});
+    EXPECT_EQ(env.j97(), j97_of(expected));
+    EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "N300");  // the last record moved
+    form1042s_summarize();
+    EXPECT_STREQ(g_rec.r1042.line62_count, "       299");
+    EXPECT_STREQ(g_rec.r1042.s1042_gross, "    299.00");
+    EXPECT_STREQ(g_rec.r1042.s1042_tax, "     74.75");
+}
+
 TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
     struct Case {
         std::int16_t stored;
