@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <sstream>
@@ -349,6 +350,43 @@ void run_forms() {
     exit_prep(t);
 }
 
+// A figure whose program is not in this build: the table says so.
+bool have_program(const std::string& program, std::initializer_list<const char*> figures) {
+    if (fs::exists(fs::path(g_opt.bin) / program)) return true;
+    for (const char* name : figures)
+        for (Figure& f : g_figures)
+            if (f.name == name) f.missing = program + " is not in this build";
+    return false;
+}
+
+const char* kPrint = "Printing the whole file of Forms 1042-S to a file destination";
+const char* kFiling = "Filing run over the Forms 1042-S onto a drive directory";
+const char* kMagRss = "Peak RSS of `magmedia` during the filing run";
+
+const char* kCsvExport = "CSV export of the Forms 1042-S";
+const char* kCsvImport = "CSV import of the Forms 1042-S into a new return";
+
+// talvo-csv's export and import of every form, beside reading the CSV file once.
+void run_csv() {
+    if (!have_program("talvo-csv", {kCsvExport, kCsvImport})) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms) && gen_return(dir.str(), "NEW", 0),
+              "csv: the returns could not be generated"))
+        return;
+    const std::string csv = g_opt.bin + "/talvo-csv";
+    double exported = time_command({csv, "export", "BIG", "BIG.csv"}, dir.str());
+    if (!need(exported >= 0, "csv: the export failed")) return;
+    double cat = time_command({"cat", "BIG.csv"}, dir.str());
+    double imported = time_command({csv, "import", "NEW", "BIG.csv"}, dir.str());
+    if (!need(imported >= 0, "csv: the import failed")) return;
+    Figure& e = figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    e.measured.push_back(exported);
+    e.ref.push_back(cat);
+    Figure& i = figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    i.measured.push_back(imported);
+    i.ref.push_back(cat);
+}
+
 std::string machine() {
     std::ifstream in("/proc/cpuinfo");
     std::string line, model = "unknown CPU";
@@ -370,8 +408,8 @@ void print_table() {
     std::printf("|---|---|---|---|---|---|\n");
     for (const Figure& f : g_figures) {
         if (f.measured.empty() || f.ref.empty()) {
-            std::printf("| %s | not measured%s%s | %s | | | <= %.1f |\n", f.name.c_str(), f.missing.empty() ? "" : ": ",
-                        f.missing.c_str(), f.reference.c_str(), f.target);
+            std::printf("| %s | not measured%s%s | %s | | | <= %.1f |\n", f.name.c_str(), f.missing.empty() ? "" : " (",
+                        (f.missing.empty() ? "" : f.missing + ")").c_str(), f.reference.c_str(), f.target);
             continue;
         }
         double m = median(f.measured), r = median(f.ref);
@@ -406,12 +444,19 @@ int main(int argc, char** argv) {
     figure("Summarize the Forms 1042-S into Form 1042 (leaving their screen)", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
     figure("Delete the first of the Forms 1042-S", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
     figure("Peak RSS of `prep1042` on a 9,999-form return", "KiB", "minimal ncursesw program", 2.0);
+    figure(kFiling, "ms", "`cp` of the finished file to the same directory", 3.0).missing =
+        "the filing run is not in this build";
+    figure(kMagRss, "KiB", "minimal ncursesw program", 2.0).missing = "magmedia is not in this build";
+    figure(kPrint, "ms", "`cp` of the output", 3.0).missing = "printing is not in this build";
+    figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
     for (int run = 0; run < g_opt.runs; ++run) {
         // Reference and program alternate, so a slow moment of a shared machine hits both.
         run_min_curses();
         run_paint_and_startup();
         run_typing();
         run_forms();
+        run_csv();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();
