@@ -30,6 +30,16 @@ struct WorkDir {
     std::filesystem::path path;
 };
 
+// Esc, then "Y" to the exit question: the program must end with status 0.
+void leave_by_exit_question(PtyTerminal& term) {
+    term.send(keys::Esc);
+    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
+    term.send("Y");
+    int status = -1;
+    ASSERT_TRUE(term.wait_exit(5000, status));
+    EXPECT_EQ(status, 0);
+}
+
 TEST(Prep1042EndToEnd, BannerPromptAndExit) {
     WorkDir dir;
     PtyTerminal term;
@@ -39,12 +49,7 @@ TEST(Prep1042EndToEnd, BannerPromptAndExit) {
     EXPECT_TRUE(term.shows("<< PRESS RETURN FOR DIRECTORY >>"));
     term.send("ACME");
     ASSERT_TRUE(term.wait_for_text("create:ACME", 5000)) << term.screen_text();
-    term.send(keys::Esc);
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
-    term.send("Y");
-    int status = -1;
-    ASSERT_TRUE(term.wait_exit(5000, status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));  // nothing was opened, nothing written
 }
 
@@ -58,12 +63,7 @@ TEST(Prep1042EndToEnd, ReturnTypedAndSaved) {
     term.send("Acme Trading Co");
     term.send(keys::PgDn);
     ASSERT_TRUE(term.wait_for_text("61  Total tax liability", 5000)) << term.screen_text();
-    term.send(keys::Esc);
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
-    term.send("Y");
-    int status = -1;
-    ASSERT_TRUE(term.wait_exit(5000, status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
     std::string h97 = dir.read("ACME.H97");
     ASSERT_EQ(h97.size(), 1058u);
     EXPECT_EQ(h97.substr(24, 16), std::string("Acme Trading Co\0", 16));
@@ -91,3 +91,45 @@ TEST(Prep1042EndToEnd, MenuWithAltAndHangupSaves) {
 }
 
 }  // namespace
+
+// The terminal host keeps what the terminal shows: a typed character goes out as that character
+// alone (no cursor move, no attribute change), in the field's colours; at exit the user's screen
+// comes back with the cursor shown and the attributes reset.
+TEST(Prep1042EndToEnd, TypingSendsTheCharacterOnlyAndExitRestoresTheTerminal) {
+    WorkDir dir;
+    PtyTerminal term;
+    ASSERT_TRUE(term.start("/bin/sh", {"-c", "printf 'before'; \"$0\" ACME; printf '[after]'", kPrep}, dir.path.string()))
+        << term.error();
+    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000)) << term.screen_text();
+    term.send(" ");
+    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000)) << term.screen_text();
+    term.send("A");
+    ASSERT_TRUE(term.wait_for_text("Agent A", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.wait_until_quiet(100, 5000));
+    int r = -1, c = -1;
+    ASSERT_TRUE(term.find_text("Agent A", r, c));
+    const CellAttrs field = term.attrs(r, c + 6);
+    const std::int64_t before = term.bytes_received();
+    const std::string more = "cme Trading";
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        term.send(more.substr(i, 1));
+        ASSERT_TRUE(term.wait_for_text("Agent A" + more.substr(0, i + 1), 5000)) << term.screen_text();
+        ASSERT_TRUE(term.wait_until_quiet(20, 5000));
+    }
+    EXPECT_EQ(term.bytes_received() - before, std::int64_t(more.size()));
+    const CellAttrs typed = term.attrs(r, c + 7 + int(more.size()) - 1);
+    EXPECT_EQ(typed.fg, field.fg);
+    EXPECT_EQ(typed.bg, field.bg);
+    EXPECT_EQ(typed.bold, field.bold);
+    EXPECT_EQ(typed.reverse, field.reverse);
+
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
+    EXPECT_TRUE(term.shows("before[after]")) << term.screen_text();
+    EXPECT_FALSE(term.shows("ANNUAL WITHHOLDING TAX RETURN"));
+    EXPECT_TRUE(term.cursor_visible());
+    ASSERT_TRUE(term.find_text("[after]", r, c));
+    const CellAttrs after = term.attrs(r, c);
+    EXPECT_EQ(after.fg, -1);
+    EXPECT_EQ(after.bg, -1);
+    EXPECT_FALSE(after.bold || after.reverse || after.underline);
+}
