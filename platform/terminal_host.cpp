@@ -59,6 +59,12 @@ void write_bytes(const char* s, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(STDOUT_FILENO, s, n);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A terminal left non-blocking by another program: wait until it takes more.
+            struct pollfd pfd = {STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&pfd, 1, 1000) > 0) continue;
+            return;
+        }
         if (w <= 0) return;
         s += w;
         n -= std::size_t(w);
