@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -363,6 +364,67 @@ const char* kPrint = "Printing the whole file of Forms 1042-S to a file destinat
 const char* kFiling = "Filing run over the Forms 1042-S onto a drive directory";
 const char* kMagRss = "Peak RSS of `magmedia` during the filing run";
 
+// Whether a program of this build holds a text of its screens: a feature that is not built in yet
+// stays out of the run and its row says why.
+bool program_has_text(const std::string& program, const std::string& text) {
+    std::ifstream in(fs::path(g_opt.bin) / program, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return bytes.find(text) != std::string::npos;
+}
+
+// Takes output until `done` holds at a moment of quiet (quiet_ms without output); the time of the
+// last output before it, or -1 after timeout_ms.
+double wait_until_done(PtyTerminal& t, const std::function<bool()>& done, int quiet_ms, int timeout_ms) {
+    const double deadline = now_ms() + timeout_ms;
+    while (now_ms() < deadline) {
+        t.wait_until_quiet(quiet_ms, timeout_ms);
+        if (done()) return now_ms() - quiet_ms;
+    }
+    return -1;
+}
+
+// Prints Form 1042 and every Form 1042-S (the menu's "Print this 1042 + 1042-s forms") to a file
+// destination, beside copying the printed file.
+void run_print() {
+    if (!program_has_text("prep1042", "Enter number of first record to print")) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "print: the return could not be generated")) return;
+    {
+        // The printer type answered before: IBM Proprinter on LPT1.
+        std::ofstream wd(dir.path / "wdprnt", std::ios::binary);
+        const char config[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        wd.write(config, sizeof config);
+    }
+    const std::string out = (dir.path / "forms.prn").string();
+    PtyTerminal t;
+    if (!need(start_prep(t, dir, "BIG", {{"TALVO_LPT1", out}}), "print: prep1042 did not start")) return;
+    if (!need(t.wait_for_text(kPage1, 10000), "print: page 1 of Form 1042 was not shown")) return;
+    t.send_alt('m');
+    if (!need(t.wait_for_text(" Printer functions", 5000), "print: the main menu was not shown")) return;
+    t.send("P");
+    if (!need(t.wait_for_text(" Print this 1042 + 1042-s forms", 5000), "print: the printer menu was not shown")) return;
+    t.wait_until_quiet(50, 2000);
+    double t0 = now_ms();
+    t.send("P");
+    if (!need(t.wait_for_text("Enter number of first record to print:", 60000), "print: the first-record prompt was not shown"))
+        return;
+    double form1042 = now_ms() - t0;
+    t.wait_until_quiet(50, 2000);
+    t0 = now_ms();
+    t.send(keys::Enter);
+    double end = wait_until_done(t, [&] { return !t.shows("Press SPACEBAR to pause"); }, 20, 600000);
+    if (!need(end >= 0, "print: the printing did not end")) return;
+    double printing = form1042 + (end - t0);
+    double cp = time_command({"cp", out, (dir.path / "copy.prn").string()}, dir.str());
+    if (!need(cp >= 0 && fs::file_size(out) > 0, "print: nothing was printed")) return;
+    Figure& f = figure(kPrint, "ms", "`cp` of the output", 3.0);
+    f.missing.clear();
+    f.measured.push_back(printing);
+    f.ref.push_back(cp);
+    std::fprintf(stderr, "print: %ju bytes\n", std::uintmax_t(fs::file_size(out)));
+    exit_prep(t);
+}
+
 const char* kCsvExport = "CSV export of the Forms 1042-S";
 const char* kCsvImport = "CSV import of the Forms 1042-S into a new return";
 
@@ -457,6 +519,7 @@ int main(int argc, char** argv) {
         run_typing();
         run_forms();
         run_csv();
+        run_print();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();

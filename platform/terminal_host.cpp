@@ -218,6 +218,14 @@ public:
                 return KeyRead::Key;
             }
             if (g_resize_signal) present();
+            // Long jobs ask for a key between every few bytes of work (a pause or Esc while
+            // printing): the terminal is looked at once a millisecond at most, which no one can
+            // type faster than.
+            if (!wait && decoder_.deadline() < 0) {
+                auto t = std::chrono::steady_clock::now();
+                if (t - last_poll_ < std::chrono::milliseconds(1)) return KeyRead::None;
+                last_poll_ = t;
+            }
             std::int64_t now = now_ms();
             int timeout = -1;
             std::int64_t dl = decoder_.deadline();
@@ -479,6 +487,7 @@ private:
     std::string cap_bold_, cap_rev_, cap_smul_, cap_smacs_, cap_rmacs_;
     std::string cap_setaf_[8], cap_setab_[8];
     KeyDecoder decoder_;
+    std::chrono::steady_clock::time_point last_poll_{};
 };
 
 }  // namespace
