@@ -187,7 +187,16 @@ public:
         if (!g_open) return;
         if (g_resize_signal) handle_resize();
         if (too_small_) return;
+        // Programs present before every key poll, thousands of times a second in a long job:
+        // what is unchanged since the last time is passed over row by row.
+        int vis = !cursor_visible() ? 0 : (cursor_start == 0 ? 2 : 1);
+        if (presented_valid_ && vis == shown_cursor_ && cursor_row == cur_row_ && cursor_col == cur_col_ &&
+            std::memcmp(vram, presented_, sizeof presented_) == 0)
+            return;
         for (int r = 0; r < kScreenRows; ++r) {
+            const std::size_t row_bytes = sizeof(Cell) * kScreenCols;
+            if (presented_valid_ && std::memcmp(vram + r * kScreenCols, presented_ + r * kScreenCols, row_bytes) == 0)
+                continue;
             for (int c = 0; c < kScreenCols; ++c) {
                 int i = r * kScreenCols + c;
                 Cell want = shown_form(vram[i]);
@@ -199,7 +208,8 @@ public:
                 shown_[i] = want;
             }
         }
-        int vis = !cursor_visible() ? 0 : (cursor_start == 0 ? 2 : 1);
+        std::memcpy(presented_, vram, sizeof presented_);
+        presented_valid_ = true;
         if (vis != shown_cursor_) {
             out_ += vis == 0 ? cap_civis_ : vis == 2 && !cap_cvvis_.empty() ? cap_cvvis_ : cap_cnorm_;
             shown_cursor_ = vis;
@@ -371,6 +381,7 @@ private:
         look_ = Look{};
         cur_row_ = cur_col_ = 0;
         for (auto& c : shown_) c = make_cell(' ', 0x07);
+        presented_valid_ = false;
     }
 
     void set_look(const Look& to) {
@@ -480,7 +491,9 @@ private:
     int cur_row_ = -1, cur_col_ = -1;
     int shown_cursor_ = -1;
     Look look_;
-    Cell shown_[kScreenRows * kScreenCols];
+    Cell shown_[kScreenRows * kScreenCols];          // what the terminal shows
+    Cell presented_[kScreenRows * kScreenCols] = {};  // video memory as the last update found it
+    bool presented_valid_ = false;
     char acs_map_[128] = {};
     std::string out_;
     std::string cap_smcup_, cap_rmcup_, cap_clear_, cap_sgr0_, cap_civis_, cap_cnorm_, cap_cvvis_;
