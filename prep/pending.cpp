@@ -7,5 +7,3 @@ void printer_type_select() {}
 void print_this_form() {}
 void print_return() {}
 void print_labels(bool) {}
-void form4419_screen() {}
-void form2758_screen() {}
