@@ -7,6 +7,7 @@
 [[noreturn]] void host_exit(int status) { throw ProgramExit{status}; }
 
 KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
+    if (!wait && !polls_see_keys) return KeyRead::None;
     if (script_.empty()) {
         if (!wait) return KeyRead::None;
         if (record_screens) {

@@ -8,6 +8,8 @@
 #include "prep/commands.h"
 #include "returns/records.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/print_layout.h"
+#include "toolkit/printer.h"
 
 static_assert(sizeof(Record2758) <= sizeof g_aux.snapshot && sizeof(Record4419) <= sizeof g_aux.snapshot);
 
@@ -123,6 +125,122 @@ const MenuItem kMenu2758[] = {
     {"", nullptr, 0},
 };
 
+// The printed form: 58 lines and the 2 blank lines of items 33 and 47, with no form feed at the
+// end: a following print continues on the same sheet.
+#define F(member, width) PL_FIELD(Record2758, member, width)
+#define BOX(box) PL_FIELD(Record2758, line1_forms[box], 1)
+constexpr auto kBoldOn = &PrinterCodes::bold_on, kBoldOff = &PrinterCodes::bold_off;
+constexpr auto kCondOn = &PrinterCodes::cond_on, kCondOff = &PrinterCodes::cond_off;
+constexpr auto kCrlf = &PrinterCodes::crlf;
+constexpr PrintItem kPrint2758[] = {
+    pl_send(kBoldOn), pl_text(" Form 2758       Application for Extension of Time to File    OMB No 1545-0148"), pl_end(),
+    pl_blanks(10), pl_text("Certain Excise, Income, Information, and Other Returns"), pl_end(),
+    pl_send(kBoldOff), pl_blanks(15), pl_text("> File a separate application for each return"), pl_end(),
+    pl_text(" "), pl_run(77, '='), pl_end(),
+    pl_text(" Name    "), F(name, 33), pl_blanks(12), pl_text("Employer IDN "), F(employer_idn, 11), pl_end(),
+    pl_text(" Street  "), F(street, 33), pl_end(),
+    pl_text(" City    "), F(city_state_zip, 33), pl_end(),
+    pl_text(" "), pl_run(77, '='), pl_end(),
+    pl_send(kCondOn), pl_text(" 1  An extension of time until "), F(extension_date, 12), pl_text(" 19"), F(extension_year, 2),
+    pl_text(" is requested to file (check only one):"), pl_end(),
+    pl_text("  ["), BOX(kBox706GSD), pl_text("] Form 706GS(D)       ["), BOX(kBox990TTrust401a),
+    pl_text("] Form 990-T (401(a) or 408(a) trust)     ["), BOX(kBox1042S), pl_text("] Form 1042-S"), pl_blanks(16),
+    pl_text("["), BOX(kBox6069), pl_text("] Form 6069  ["), BOX(kBox8831), pl_text("] Form 8831"), pl_end(),
+    pl_text("  ["), BOX(kBox706GST), pl_text("] Form 706GS(T)       ["), BOX(kBox990TOtherTrust),
+    pl_text("] Form 990-T (trust other than above)     ["), BOX(kBox1120ND), pl_text("] Form 1120-ND (4951 taxes)  ["),
+    BOX(kBox8612), pl_text("] Form 8612"), pl_end(),
+    pl_text("  ["), BOX(kBox990), pl_text("] Form 990 or 990-EZ  ["), BOX(kBox1041Estate),
+    pl_text("] Form 1041 (estate) (see instructions)   ["), BOX(kBox3520A), pl_text("] Form 3520-A"), pl_blanks(16),
+    pl_text("["), BOX(kBox8613), pl_text("] Form 8613"), pl_end(),
+    pl_text("  ["), BOX(kBox990BL), pl_text("] Form 990-BL"), pl_blanks(9), pl_text("["), BOX(kBox1041A), pl_text("] Form 1041-A"),
+    pl_blanks(29), pl_text("["), BOX(kBox4720), pl_text("] Form 4720"), pl_blanks(18), pl_text("["), BOX(kBox8725),
+    pl_text("] Form 8725"), pl_end(),
+    pl_text("  ["), BOX(kBox990PF), pl_text("] Form 990-PF"), pl_blanks(9), pl_text("["), BOX(kBox1042), pl_text("] Form 1042"),
+    pl_blanks(31), pl_text("["), BOX(kBox5227), pl_text("] Form 5227"), pl_blanks(18), pl_text("["), BOX(kBox8804),
+    pl_text("] Form 8804"), pl_end(),
+    pl_text("    If the organization does not have an office or place of business in the United States, check this box"),
+    pl_run(23, '.'), pl_text("["), F(no_us_office_x, 1), pl_text("]"), pl_end(),
+    pl_text(" 2a For calendar year 19"), F(calendar_year, 2), pl_text(" or other tax year beginning "), F(tax_year_begin, 8),
+    pl_text(" and ending "), F(tax_year_end, 8), pl_end(),
+    pl_text("  b If this tax year is for less than 12 months,check reason: ["), F(initial_return_x, 1),
+    pl_text("] Initial return  ["), F(final_return_x, 1), pl_text("] Final return  ["), F(change_period_x, 1),
+    pl_text("] Change in accounting period"), pl_end(),
+    pl_text(" 3  Has an extension of time to file been previously granted for this tax year?"), pl_run(35, '.'),
+    pl_text("  ["), F(item3_yes_x, 1), pl_text("] Yes  ["), F(item3_no_x, 1), pl_text("] No"), pl_end(),
+    pl_send(kCondOff), pl_text(" 4  State in detail why you need the extension:"), pl_end(),
+    pl_text("    "), F(reason[0], 74), pl_end(),
+    pl_text("    "), F(reason[1], 74), pl_end(),
+    pl_text("    "), F(reason[2], 74), pl_end(),
+    pl_send(kCondOn),
+    pl_text(" 5a If this form is for 706GS(D), 706GS(T), 990-BL, 990-PF, 990-T, 1041(estate), 1042, 1120-ND, 4720, 6069,"),
+    pl_end(),
+    pl_text("    8612, 8613, 8725, 8804, or 8831, enter the tentative tax, less any nonrefundable credits"), pl_run(27, '.'),
+    pl_text(" "), F(line5a_tax, 10), pl_end(),
+    pl_text("  b If this form is for 990-PF,990-T,1041(estate),1042, or 8804, enter any refundable credits and estimated"),
+    pl_end(),
+    pl_text("    tax payments made.  Include any prior year overpayment allowed as a credit"), pl_run(41, '.'), pl_text(" "),
+    F(line5b_credits, 10), pl_end(),
+    pl_text("  c BALANCE DUE.  Subtract line 5b from line 5a.  Include your payment with this form, or deposit with FTD"),
+    pl_end(),
+    pl_text("     coupon if required.  See instructions"), pl_run(77, '.'), pl_text(" "), F(line5c_balance, 10), pl_end(),
+    pl_send(kCondOff), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(kBoldOn), pl_blanks(24), pl_text("Signature and Verification"), pl_end(),
+    pl_send(kBoldOff), pl_send(kCondOn),
+    pl_text(" Under penalties of perjury, I declare that I have examined this form, including accompanying schedules and "
+            "statements, and to the"),
+    pl_end(),
+    pl_text(" best of my knowledge and belief, it is true, correct, and complete; and that I am aurhorized to prepare this "
+            "form."),
+    pl_end(),
+    pl_send(kCrlf), pl_text(" Signature "), pl_run(49, '_'), pl_text("  Title "), pl_run(38, '_'), pl_text("  Date "),
+    pl_run(16, '_'), pl_end(),
+    pl_send(kCondOff), pl_send(kBoldOn), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(kCondOn),
+    pl_text(" FILE ORIGINAL AND ONE COPY.  The IRS will show below whether or not your application is approved and will "
+            "return the copy."),
+    pl_end(),
+    pl_send(kCondOff), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(kBoldOff), pl_send(kBoldOn), pl_text("    Notice to Applicant - To Be Completed by the IRS"), pl_end(),
+    pl_send(kBoldOff), pl_send(kCondOn),
+    pl_text(" [__]  We HAVE approved your application.  Please attach this form to your return."), pl_end(),
+    pl_text(" [__]  We HAVE NOT approved your application.  However, we have granted a 10-day grace period from the later "
+            "of the date"),
+    pl_end(),
+    pl_text("       shown below or the due date of your return (including any prior extensions).  This grace period is "
+            "considered to be a valid"),
+    pl_end(),
+    pl_text("       extension of time for elections otherwise required to be made on a timely return.  Please attach this "
+            "form to your return."),
+    pl_end(),
+    pl_text(" [__]  We HAVE NOT approved your application.  After considering the reasons stated in item 4, we cannot grant "
+            "your request for"),
+    pl_end(),
+    pl_text("       an extension of time to file.  We are not granting the 10-day grace period."), pl_end(),
+    pl_text(" [__]  We cannot consider your application because it was filed after the due date of the return for which an "
+            "extension was"),
+    pl_end(),
+    pl_text("       requested."), pl_end(),
+    pl_text(" [__]  Other: "), pl_run(115, '_'), pl_end(),
+    pl_send(kCrlf), pl_text("  "), pl_run(50, '_'), pl_text("   By: "), pl_run(52, '_'), pl_text("   "), pl_run(15, '_'), pl_end(),
+    pl_blanks(16), pl_text("Director"), pl_blanks(92), pl_text("Date"), pl_end(),
+    pl_send(kCondOff), pl_send(kBoldOn), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(kCondOn),
+    pl_text(" If you want a copy of this form to be returned to an address other than that shown above, please enter the "
+            "address. Print or Type."),
+    pl_end(),
+    pl_send(kCondOff), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(kBoldOff), pl_text(" Name"), pl_end(),
+    pl_text(" "), pl_run(77, '_'), pl_end(),
+    pl_text(" Number and street (or P.O. box no if mail is not delivered to street address)"), pl_end(),
+    pl_text(" "), pl_run(77, '_'), pl_end(),
+    pl_text(" City, town, or post office, state, and ZIP code."), pl_end(),
+    pl_text(" "), pl_run(77, '_'), pl_end(),
+    pl_send(kBoldOn), pl_text(" For Paperwork Reduction Act Notice, see separate instructions       Form 2758"), pl_end(),
+    pl_send(kBoldOff),
+};
+#undef BOX
+#undef F
+
 }  // namespace
 
 const FieldDef* const* form2758_pages() {
@@ -140,4 +258,7 @@ bool save_2758() { return aux_save(kForm2758); }
 bool load_2758() { return aux_load(kForm2758); }
 
 void form2758_screen() { form_2758(); }
-void print_2758() {}
+
+void print_2758() {
+    if (prn_ready()) print_layout(kPrint2758, &g_rec.r2758);
+}
