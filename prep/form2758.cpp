@@ -129,19 +129,16 @@ const MenuItem kMenu2758[] = {
 // end: a following print continues on the same sheet.
 #define F(member, width) PL_FIELD(Record2758, member, width)
 #define BOX(box) PL_FIELD(Record2758, line1_forms[box], 1)
-constexpr auto kBoldOn = &PrinterCodes::bold_on, kBoldOff = &PrinterCodes::bold_off;
-constexpr auto kCondOn = &PrinterCodes::cond_on, kCondOff = &PrinterCodes::cond_off;
-constexpr auto kCrlf = &PrinterCodes::crlf;
 constexpr PrintItem kPrint2758[] = {
-    pl_send(kBoldOn), pl_text(" Form 2758       Application for Extension of Time to File    OMB No 1545-0148"), pl_end(),
+    pl_send(pc::bold_on), pl_text(" Form 2758       Application for Extension of Time to File    OMB No 1545-0148"), pl_end(),
     pl_blanks(10), pl_text("Certain Excise, Income, Information, and Other Returns"), pl_end(),
-    pl_send(kBoldOff), pl_blanks(15), pl_text("> File a separate application for each return"), pl_end(),
+    pl_send(pc::bold_off), pl_blanks(15), pl_text("> File a separate application for each return"), pl_end(),
     pl_text(" "), pl_run(77, '='), pl_end(),
     pl_text(" Name    "), F(name, 33), pl_blanks(12), pl_text("Employer IDN "), F(employer_idn, 11), pl_end(),
     pl_text(" Street  "), F(street, 33), pl_end(),
     pl_text(" City    "), F(city_state_zip, 33), pl_end(),
     pl_text(" "), pl_run(77, '='), pl_end(),
-    pl_send(kCondOn), pl_text(" 1  An extension of time until "), F(extension_date, 12), pl_text(" 19"), F(extension_year, 2),
+    pl_send(pc::cond_on), pl_text(" 1  An extension of time until "), F(extension_date, 12), pl_text(" 19"), F(extension_year, 2),
     pl_text(" is requested to file (check only one):"), pl_end(),
     pl_text("  ["), BOX(kBox706GSD), pl_text("] Form 706GS(D)       ["), BOX(kBox990TTrust401a),
     pl_text("] Form 990-T (401(a) or 408(a) trust)     ["), BOX(kBox1042S), pl_text("] Form 1042-S"), pl_blanks(16),
@@ -167,11 +164,11 @@ constexpr PrintItem kPrint2758[] = {
     pl_text("] Change in accounting period"), pl_end(),
     pl_text(" 3  Has an extension of time to file been previously granted for this tax year?"), pl_run(35, '.'),
     pl_text("  ["), F(item3_yes_x, 1), pl_text("] Yes  ["), F(item3_no_x, 1), pl_text("] No"), pl_end(),
-    pl_send(kCondOff), pl_text(" 4  State in detail why you need the extension:"), pl_end(),
+    pl_send(pc::cond_off), pl_text(" 4  State in detail why you need the extension:"), pl_end(),
     pl_text("    "), F(reason[0], 74), pl_end(),
     pl_text("    "), F(reason[1], 74), pl_end(),
     pl_text("    "), F(reason[2], 74), pl_end(),
-    pl_send(kCondOn),
+    pl_send(pc::cond_on),
     pl_text(" 5a If this form is for 706GS(D), 706GS(T), 990-BL, 990-PF, 990-T, 1041(estate), 1042, 1120-ND, 4720, 6069,"),
     pl_end(),
     pl_text("    8612, 8613, 8725, 8804, or 8831, enter the tentative tax, less any nonrefundable credits"), pl_run(27, '.'),
@@ -183,25 +180,25 @@ constexpr PrintItem kPrint2758[] = {
     pl_text("  c BALANCE DUE.  Subtract line 5b from line 5a.  Include your payment with this form, or deposit with FTD"),
     pl_end(),
     pl_text("     coupon if required.  See instructions"), pl_run(77, '.'), pl_text(" "), F(line5c_balance, 10), pl_end(),
-    pl_send(kCondOff), pl_text(" "), pl_run(77, '-'), pl_end(),
-    pl_send(kBoldOn), pl_blanks(24), pl_text("Signature and Verification"), pl_end(),
-    pl_send(kBoldOff), pl_send(kCondOn),
+    pl_send(pc::cond_off), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(pc::bold_on), pl_blanks(24), pl_text("Signature and Verification"), pl_end(),
+    pl_send(pc::bold_off), pl_send(pc::cond_on),
     pl_text(" Under penalties of perjury, I declare that I have examined this form, including accompanying schedules and "
             "statements, and to the"),
     pl_end(),
     pl_text(" best of my knowledge and belief, it is true, correct, and complete; and that I am aurhorized to prepare this "
             "form."),
     pl_end(),
-    pl_send(kCrlf), pl_text(" Signature "), pl_run(49, '_'), pl_text("  Title "), pl_run(38, '_'), pl_text("  Date "),
+    pl_send(pc::crlf), pl_text(" Signature "), pl_run(49, '_'), pl_text("  Title "), pl_run(38, '_'), pl_text("  Date "),
     pl_run(16, '_'), pl_end(),
-    pl_send(kCondOff), pl_send(kBoldOn), pl_text(" "), pl_run(77, '-'), pl_end(),
-    pl_send(kCondOn),
+    pl_send(pc::cond_off), pl_send(pc::bold_on), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(pc::cond_on),
     pl_text(" FILE ORIGINAL AND ONE COPY.  The IRS will show below whether or not your application is approved and will "
             "return the copy."),
     pl_end(),
-    pl_send(kCondOff), pl_text(" "), pl_run(77, '-'), pl_end(),
-    pl_send(kBoldOff), pl_send(kBoldOn), pl_text("    Notice to Applicant - To Be Completed by the IRS"), pl_end(),
-    pl_send(kBoldOff), pl_send(kCondOn),
+    pl_send(pc::cond_off), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(pc::bold_off), pl_send(pc::bold_on), pl_text("    Notice to Applicant - To Be Completed by the IRS"), pl_end(),
+    pl_send(pc::bold_off), pl_send(pc::cond_on),
     pl_text(" [__]  We HAVE approved your application.  Please attach this form to your return."), pl_end(),
     pl_text(" [__]  We HAVE NOT approved your application.  However, we have granted a 10-day grace period from the later "
             "of the date"),
@@ -221,22 +218,22 @@ constexpr PrintItem kPrint2758[] = {
     pl_end(),
     pl_text("       requested."), pl_end(),
     pl_text(" [__]  Other: "), pl_run(115, '_'), pl_end(),
-    pl_send(kCrlf), pl_text("  "), pl_run(50, '_'), pl_text("   By: "), pl_run(52, '_'), pl_text("   "), pl_run(15, '_'), pl_end(),
+    pl_send(pc::crlf), pl_text("  "), pl_run(50, '_'), pl_text("   By: "), pl_run(52, '_'), pl_text("   "), pl_run(15, '_'), pl_end(),
     pl_blanks(16), pl_text("Director"), pl_blanks(92), pl_text("Date"), pl_end(),
-    pl_send(kCondOff), pl_send(kBoldOn), pl_text(" "), pl_run(77, '-'), pl_end(),
-    pl_send(kCondOn),
+    pl_send(pc::cond_off), pl_send(pc::bold_on), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(pc::cond_on),
     pl_text(" If you want a copy of this form to be returned to an address other than that shown above, please enter the "
             "address. Print or Type."),
     pl_end(),
-    pl_send(kCondOff), pl_text(" "), pl_run(77, '-'), pl_end(),
-    pl_send(kBoldOff), pl_text(" Name"), pl_end(),
+    pl_send(pc::cond_off), pl_text(" "), pl_run(77, '-'), pl_end(),
+    pl_send(pc::bold_off), pl_text(" Name"), pl_end(),
     pl_text(" "), pl_run(77, '_'), pl_end(),
     pl_text(" Number and street (or P.O. box no if mail is not delivered to street address)"), pl_end(),
     pl_text(" "), pl_run(77, '_'), pl_end(),
     pl_text(" City, town, or post office, state, and ZIP code."), pl_end(),
     pl_text(" "), pl_run(77, '_'), pl_end(),
-    pl_send(kBoldOn), pl_text(" For Paperwork Reduction Act Notice, see separate instructions       Form 2758"), pl_end(),
-    pl_send(kBoldOff),
+    pl_send(pc::bold_on), pl_text(" For Paperwork Reduction Act Notice, see separate instructions       Form 2758"), pl_end(),
+    pl_send(pc::bold_off),
 };
 #undef BOX
 #undef F
@@ -260,5 +257,6 @@ bool load_2758() { return aux_load(kForm2758); }
 void form2758_screen() { form_2758(); }
 
 void print_2758() {
+    PrnJob job;
     if (prn_ready()) print_layout(kPrint2758, &g_rec.r2758);
 }

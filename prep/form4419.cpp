@@ -115,15 +115,12 @@ const MenuItem kMenu4419[] = {
 
 // The printed form: 43 lines and 11 blank lines, then a form feed.
 #define F(member, width) PL_FIELD(Record4419, member, width)
-constexpr auto kBoldOn = &PrinterCodes::bold_on, kBoldOff = &PrinterCodes::bold_off;
-constexpr auto kCondOn = &PrinterCodes::cond_on, kCondOff = &PrinterCodes::cond_off;
-constexpr auto kCrlf = &PrinterCodes::crlf;
 constexpr PrintItem kPrint4419[] = {
-    pl_send(kBoldOn), pl_text(" Form 4419  APPLICATION FOR FILING INFORMATION  |IRS Use Only |OMB No 1545-0387"), pl_end(),
-    pl_send(kBoldOff), pl_text(" (Revised   "), pl_code(kBoldOn), pl_text("RETURNS MAGNETICALLY/ELECTRONICALLY |"),
+    pl_send(pc::bold_on), pl_text(" Form 4419  APPLICATION FOR FILING INFORMATION  |IRS Use Only |OMB No 1545-0387"), pl_end(),
+    pl_send(pc::bold_off), pl_text(" (Revised   "), pl_code(pc::bold_on), pl_text("RETURNS MAGNETICALLY/ELECTRONICALLY |"),
     pl_blanks(13), pl_text("|"), pl_end(),
-    pl_send(kBoldOff), pl_text("   Feb 1997)"), pl_code(kBoldOn), pl_blanks(36), pl_text("|"), pl_blanks(13), pl_text("|"), pl_end(),
-    pl_send(kBoldOff), pl_blanks(48), pl_text("|"), pl_blanks(13), pl_text("|"), pl_end(),
+    pl_send(pc::bold_off), pl_text("   Feb 1997)"), pl_code(pc::bold_on), pl_blanks(36), pl_text("|"), pl_blanks(13), pl_text("|"), pl_end(),
+    pl_send(pc::bold_off), pl_blanks(48), pl_text("|"), pl_blanks(13), pl_text("|"), pl_end(),
     pl_blanks(48), pl_text("|"), pl_blanks(13), pl_text("|"), pl_end(),
     pl_text(" "), pl_run(78, '='), pl_end(),
     pl_text(" 1. Name and address of transmitter"), pl_blanks(11), pl_text("2. Person to contact about this"), pl_end(),
@@ -134,16 +131,16 @@ constexpr PrintItem kPrint4419[] = {
     pl_blanks(49), pl_text("Telephone number: ("), F(phone_area, 3), pl_text(")"), F(phone_number, 7), pl_end(),
     pl_text(" 3. Employer Identification Number"), pl_blanks(12), pl_text("4. Tax year you wish to begin"), pl_end(),
     pl_text("    "), F(ein, 11), pl_blanks(34), pl_text("filing on magnetic media  "), F(tax_year, 4), pl_end(),
-    pl_send(kCrlf), pl_send(kCrlf), pl_text(" 5. Are you a service bureau developing and/or transmitting files? ["),
+    pl_send(pc::crlf), pl_send(pc::crlf), pl_text(" 5. Are you a service bureau developing and/or transmitting files? ["),
     F(item5_yes_x, 1), pl_text("]Yes ["), F(item5_no_x, 1), pl_text("]No"), pl_end(),
     pl_text("    If you are acting as transmitter for a group of payers, submit one Form"), pl_end(),
     pl_text("    4419.  Attach a list of the names and EINs of the payers for whom you"), pl_end(),
     pl_text("    will be submitting files."), pl_end(),
     pl_text(" 6. Will you be using your TCC only for transmitting requests for extension"), pl_end(),
     pl_text("    of time to file?  ["), F(item6_yes_x, 1), pl_text("]Yes  ["), F(item6_no_x, 1), pl_text("]No"), pl_end(),
-    pl_send(kCrlf), pl_text(" 7."), pl_blanks(18), pl_code(kBoldOn), pl_text("Type of Return to Be Reported"), pl_end(),
-    pl_send(kBoldOff), pl_blanks(17), pl_text("(Check all forms that you wish to file)"), pl_end(),
-    pl_send(kCrlf), pl_send(kCondOn), pl_text("     ["), F(form1098_x, 1), pl_text("]  Forms 1098, 1099 series, 5498 and W-2G"),
+    pl_send(pc::crlf), pl_text(" 7."), pl_blanks(18), pl_code(pc::bold_on), pl_text("Type of Return to Be Reported"), pl_end(),
+    pl_send(pc::bold_off), pl_blanks(17), pl_text("(Check all forms that you wish to file)"), pl_end(),
+    pl_send(pc::crlf), pl_send(pc::cond_on), pl_text("     ["), F(form1098_x, 1), pl_text("]  Forms 1098, 1099 series, 5498 and W-2G"),
     pl_blanks(14), pl_text("["), F(form1042s_x, 1), pl_text("]  Form 1042S (Tape, 3-1/2 or 5-1/4 inch diskette or IRP-BBS"), pl_end(),
     pl_blanks(10), pl_text("(Tape, tape cartridge, 5-1/4\" or 3-1/2\" diskette    ["), F(form8027_x, 1),
     pl_text("]  Form 8027  (Tape, 3-1/2 or 5-1/4 inch diskette)"), pl_end(),
@@ -152,28 +149,28 @@ constexpr PrintItem kPrint4419[] = {
     pl_blanks(11), pl_text("Program Bulletin Board System (IRP-BBS) or"), pl_blanks(9), pl_text("["), F(formw4_x, 1),
     pl_text("]  Form W-4   (Tape, 3-1/2 or 5-1/4 inch diskette)"), pl_end(),
     pl_blanks(11), pl_text("mainframe to mainframe.)"), pl_end(),
-    pl_send(kCrlf), pl_send(kCondOff), pl_send(kBoldOn), pl_blanks(30), pl_text("Type of Filing"), pl_end(),
+    pl_send(pc::crlf), pl_send(pc::cond_off), pl_send(pc::bold_on), pl_blanks(30), pl_text("Type of Filing"), pl_end(),
     pl_text(" 8."), pl_blanks(14), pl_text("Magnetic Tape/Cartridge Parameters"), pl_end(),
-    pl_send(kBoldOff), pl_text("   Type of Media"), pl_blanks(13), pl_text("Density (tape only)    Track (cartridge only)"), pl_end(),
+    pl_send(pc::bold_off), pl_text("   Type of Media"), pl_blanks(13), pl_text("Density (tape only)    Track (cartridge only)"), pl_end(),
     pl_text("   ["), F(tape9_x, 1), pl_text("] Tape(9-track only)    ["), F(bpi1600_x, 1), pl_text("] 1600 BPI"), pl_blanks(12),
     pl_text("["), F(track18_x, 1), pl_text("] 18-Track"), pl_end(),
     pl_text("   ["), F(cartridge_x, 1), pl_text("] Cartridge"), pl_blanks(13), pl_text("["), F(bpi6250_x, 1), pl_text("] 6250 BPI"),
     pl_blanks(12), pl_text("["), F(track36_x, 1), pl_text("] 36-Track"), pl_end(),
-    pl_send(kCrlf), pl_text(" 9."), pl_blanks(24), pl_code(kBoldOn), pl_text("Diskette Parameters"), pl_end(),
-    pl_send(kCrlf), pl_send(kBoldOff), pl_text("   Type of Media"), pl_blanks(8),
+    pl_send(pc::crlf), pl_text(" 9."), pl_blanks(24), pl_code(pc::bold_on), pl_text("Diskette Parameters"), pl_end(),
+    pl_send(pc::crlf), pl_send(pc::bold_off), pl_text("   Type of Media"), pl_blanks(8),
     pl_text("Hardware     Software/Operating System  Recording Mode"), pl_end(),
     pl_text("   5 1/4\" Diskette  "), F(hardware_5in, 15), pl_text(" "), F(software_5in, 25), pl_text(" ["), F(ascii_x, 1),
     pl_text("] ASCII"), pl_end(),
     pl_blanks(62), pl_text("["), F(ebcdic_x, 1), pl_text("] EBCDIC"), pl_end(),
     pl_text("   3 1/2\" Diskette  "), F(hardware_3in, 15), pl_text(" "), F(software_3in, 25), pl_text(" ASCII only"), pl_end(),
-    pl_send(kCrlf), pl_text("10."), pl_blanks(26), pl_code(kBoldOn), pl_text("Electronic Filing"), pl_end(),
-    pl_send(kBoldOff), pl_text("    Check appropriate box: ["), F(irp_bbs_x, 1), pl_text("] Information Returns Program BBS (IRP-BBS)"), pl_end(),
+    pl_send(pc::crlf), pl_text("10."), pl_blanks(26), pl_code(pc::bold_on), pl_text("Electronic Filing"), pl_end(),
+    pl_send(pc::bold_off), pl_text("    Check appropriate box: ["), F(irp_bbs_x, 1), pl_text("] Information Returns Program BBS (IRP-BBS)"), pl_end(),
     pl_blanks(27), pl_text("["), F(protocols3780_x, 1), pl_text("] 3780 protocols"), pl_end(),
-    pl_text("11. "), pl_code(kBoldOn), pl_text("Person Responsible For Preparation of Tax Reports"), pl_end(),
-    pl_send(kCrlf), pl_send(kBoldOff), pl_text("    Name "), F(responsible_name, 32), pl_text(" Title "), F(responsible_title, 30), pl_end(),
-    pl_send(kCrlf), pl_text("    Signature"), pl_blanks(30), pl_text("Date"), pl_end(),
+    pl_text("11. "), pl_code(pc::bold_on), pl_text("Person Responsible For Preparation of Tax Reports"), pl_end(),
+    pl_send(pc::crlf), pl_send(pc::bold_off), pl_text("    Name "), F(responsible_name, 32), pl_text(" Title "), F(responsible_title, 30), pl_end(),
+    pl_send(pc::crlf), pl_text("    Signature"), pl_blanks(30), pl_text("Date"), pl_end(),
     pl_text("    "), pl_run(37, '_'), pl_text("  "), pl_run(35, '_'), pl_end(),
-    pl_send(kCrlf), pl_send(&PrinterCodes::ff),
+    pl_send(pc::crlf), pl_send(pc::ff),
 };
 #undef F
 
@@ -196,5 +193,6 @@ bool load_4419() { return aux_load(kForm4419); }
 void form4419_screen() { form_4419(); }
 
 void print_4419() {
+    PrnJob job;
     if (prn_ready()) print_layout(kPrint4419, &g_rec.r4419);
 }

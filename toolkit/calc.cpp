@@ -355,6 +355,7 @@ std::string calc_format(double value) {
 }
 
 void calc_run() {
+    PrnJob tape;  // the tape, and any form feed of P, is one print job that ends with the keypad
     CalcState& c = g_calc;
     c = CalcState{};
     blank_entry();
