@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "tests/e2e/pty_terminal.h"
@@ -11,6 +12,7 @@
 namespace {
 
 const std::string kTalvo = std::string(TALVO_BIN_DIR) + "/talvo";
+const std::string kMag = std::string(TALVO_BIN_DIR) + "/magmedia";
 
 TEST(LauncherEndToEnd, FilerAndBackOnTheSameFile) {
     WorkDir dir;
@@ -47,6 +49,24 @@ TEST(LauncherEndToEnd, FilerAndBackOnTheSameFile) {
     int status = -1;
     ASSERT_TRUE(term.wait_exit(5000, status));
     EXPECT_EQ(status, 0);
+}
+
+TEST(MagmediaEndToEnd, HangupSavesTheFieldBeingTyped) {
+    WorkDir dir;
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kMag, {"ACME"}, dir.path.string())) << term.error();
+    ASSERT_TRUE(term.wait_for_text("FILE:         ACME", 10000)) << term.screen_text();
+    term.send(keys::PgDn);
+    ASSERT_TRUE(term.wait_for_text("Payer Name Control from 1099 package label", 5000)) << term.screen_text();
+    term.send("AC");
+    ASSERT_TRUE(term.wait_for_text("label : AC", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.signal(SIGHUP));
+    int status = -1;
+    ASSERT_TRUE(term.wait_exit(5000, status));
+    EXPECT_EQ(status, 0);
+    std::string ad3 = dir.read("ACME.ad3");
+    ASSERT_EQ(ad3.size(), 1340u);
+    EXPECT_EQ(ad3.substr(0, 3), std::string("AC\0", 3));
 }
 
 }  // namespace
