@@ -370,4 +370,15 @@ TEST(Magmedia, HostileFilesOpenAndAreSavedAsTheirRecord) {
     }
 }
 
+TEST(Magmedia, GoldenPages) {
+    TempDir dir;
+    HeadlessHost host;
+    host.record_screens = true;
+    host.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn);
+    EXPECT_THROW(run(host), ScriptExhausted);
+    ASSERT_EQ(host.screens.size(), 4u);
+    for (int page = 0; page < 4; ++page)
+        expect_golden("maginfo_page" + std::to_string(page + 1) + ".txt", host.screens[std::size_t(page)]);
+}
+
 }  // namespace
