@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -368,6 +370,12 @@ TEST(Magmedia, HostileFilesOpenAndAreSavedAsTheirRecord) {
         EXPECT_EQ(dir.read(c.file_name + ".ad3").size(), 1340u);
         EXPECT_TRUE(shown(host, "LAST PAGE >> PGUP TO REVIEW"));
     }
+    // A FIFO under the file's name is not waited on: the pages start empty.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo("ACME.ad3", 0644), 0);
+    HeadlessHost host;
+    host.type("\x1b");
+    EXPECT_EQ(run(host), 0);
 }
 
 TEST(Magmedia, GoldenPages) {
