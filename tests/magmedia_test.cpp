@@ -116,6 +116,11 @@ TEST(Magmedia, NewFileShowsEmptyPagesAndEscSavesItsRecord) {
     ASSERT_EQ(saved.size(), 1340u);
     for (unsigned char b : saved) ASSERT_TRUE(b == 0 || b == '_');  // untouched: NUL or underscores
     EXPECT_EQ(saved.substr(122, 21), std::string(21, '\0'));           // the reserved bytes
+
+    const char* no_name[] = {"magmedia"};
+    HeadlessHost again;
+    EXPECT_EQ(magmedia_main(again, 1, no_name), 2);  // no file to work on: refused, nothing shown
+    EXPECT_EQ(again.key_waits, 0);
 }
 
 TEST(Magmedia, PageKeys) {
