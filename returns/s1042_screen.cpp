@@ -111,9 +111,10 @@ void copy_slot(char (&to)[N], const char* from) {
 }
 
 void show_position(int pos, int count) {
-    // Both are at most 9,999: four digits fill the slots.
-    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", std::clamp(pos, 0, kMaxForms1042S));
-    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d", std::clamp(count, 0, kMaxForms1042S));
+    // Both lie in 0..9999 (the count is kept in that range when a return is read).
+    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", std::clamp(pos, 0, 9999));
+    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d",
+                  std::clamp(count, 0, 9999));
 }
 
 void show_current() {

@@ -3,32 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
 const std::string kPrep = std::string(TALVO_BIN_DIR) + "/prep1042";
-
-struct WorkDir {
-    WorkDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path path;
-};
 
 // Esc, then "Y" to the exit question: the program must end with status 0.
 void leave_by_exit_question(PtyTerminal& term) {
@@ -90,8 +71,6 @@ TEST(Prep1042EndToEnd, MenuWithAltAndHangupSaves) {
     EXPECT_EQ(h97.substr(24, 7), std::string("HANGUP\0", 7));
 }
 
-}  // namespace
-
 // The terminal host keeps what the terminal shows: a typed character goes out as that character
 // alone (no cursor move, no attribute change), in the field's colours; at exit the user's screen
 // comes back with the cursor shown and the attributes reset.
@@ -133,3 +112,5 @@ TEST(Prep1042EndToEnd, TypingSendsTheCharacterOnlyAndExitRestoresTheTerminal) {
     EXPECT_EQ(after.bg, -1);
     EXPECT_FALSE(after.bold || after.reverse || after.underline);
 }
+
+}  // namespace
