@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +24,8 @@ constexpr int kPipeWriteTimeoutMs = 30000;
 constexpr int kCommandExitWaitMs = 3000;
 // A command that ends within this time of its start (with a failure status) could not be started.
 constexpr int kCommandStartCheckMs = 100;
+// Bytes gathered before they are written.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
 enum class JobKind { None, File, Pipe, Pdf };
 
@@ -31,6 +34,7 @@ struct Job {
     int fd = -1;
     pid_t pid = -1;
     std::unique_ptr<PrintJob> pdf;
+    std::string block;            // bytes not yet written (file and command jobs)
     bool dead = false;            // a write failed: the rest of the job is dropped
     std::uint8_t failure = 0;     // the status bits the failure is reported with
 };
@@ -76,8 +80,11 @@ void reap_detached() {
 
 bool failed_status(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
 
+void flush_block(Job& job);
+
 // Ends the port's job; the status bits of a failure on the way (0 when it went well).
 std::uint8_t end_job(Job& job) {
+    flush_block(job);
     std::uint8_t result = job.dead ? job.failure : 0;
     switch (job.kind) {
     case JobKind::None: break;
@@ -206,6 +213,11 @@ void write_fd(Job& job, const char* data, std::size_t size) {
     }
 }
 
+void flush_block(Job& job) {
+    if (!job.dead && !job.block.empty()) write_fd(job, job.block.data(), job.block.size());
+    job.block.clear();
+}
+
 }  // namespace
 
 void printer_port_set_pdf_sink(PdfJobSink sink) { g_port.sink = sink; }
@@ -231,6 +243,7 @@ std::uint8_t printer_port_status(int port, PrinterLanguage language) {
 
 std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language) {
     Job& job = job_of(port);
+    flush_block(job);
     if (job.kind == JobKind::None || job.dead) return printer_port_status(port, language);
     if (job.kind == JobKind::File && !space_left(job.fd)) return kPrnPaperOut;
     return 0;
@@ -253,7 +266,12 @@ void printer_port_write(int port, const char* data, std::size_t size) {
         if (!job.pdf->write(data, size)) fail(job, EIO);
         return;
     }
-    write_fd(job, data, size);
+    job.block.append(data, size);
+    if (job.block.size() >= kBlockBytes) flush_block(job);
+}
+
+void printer_port_flush_all() {
+    for (Job& job : g_port.jobs) flush_block(job);
 }
 
 void printer_port_close_all() {

@@ -19,9 +19,11 @@
 //   kPrnPaperOut (20h) the destination's file system has no free space, or a write of the
 //                      previous job failed for lack of it
 //   0                  ready
-// Writes go out at once (no buffering in the program): the bytes of a write are in the file, or
-// in the pipe, when it returns. A failing write is remembered and reported at the next status
-// read; it never stops or kills the program (SIGPIPE is ignored while a pipe is open).
+// Writes to a file, device or command are gathered into blocks of 64 KiB, so a print run costs a
+// system call per block and not one per string: a block goes out when it is full, at every status
+// read (the driver's ready checks, so a user who pauses has everything printed so far) and at the
+// end of the job, and before the program waits for a key. A failing write is remembered and reported at the next status read; it never
+// stops or kills the program (SIGPIPE is ignored while a pipe is open).
 #pragma once
 
 #include <cstddef>
@@ -68,6 +70,9 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language);
 void printer_port_end_job(int port);
 // Sends bytes to the port's current job (a job is started first when there is none).
 void printer_port_write(int port, const char* data, std::size_t size);
+// Writes out the gathered bytes of every job now; the keyboard does it before the program waits
+// for a key, so whatever was printed before a question or a pause is on the printer.
+void printer_port_flush_all();
 // Ends every open job (waits for the commands, finishes the PDFs); the programs call it before
 // they exit. Safe to call more than once.
 void printer_port_close_all();

@@ -8,6 +8,7 @@
 
 #include "platform/printer_port.h"
 #include "tests/test_support.h"
+#include "toolkit/kbd.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
 
@@ -34,7 +35,11 @@ struct PrinterTest : ::testing::Test {
         unsetenv("TALVO_LPT2");
     }
     void config(const std::string& b) { dir.write("wdprnt", b); }
-    std::string printed(const char* file = "LPT1.PRN") const { return dir.read(file); }
+    // What the printer has received: the bytes gathered so far are written out first.
+    std::string printed(const char* file = "LPT1.PRN") const {
+        printer_port_flush_all();
+        return dir.read(file);
+    }
 };
 
 TEST_F(PrinterTest, ControlStringsOfTheThreeTypes) {
@@ -186,7 +191,22 @@ TEST_F(PrinterTest, CentredLines) {
     }
     prn_center_ul("  Title");
     expect += "\r" + std::string(37, ' ') + "\x1b-1Title\x1b-0\r\n";
-    EXPECT_EQ(printed(), expect);  // each string is in the file when prn_puts returns
+    EXPECT_EQ(printed(), expect);
+}
+
+// Bytes are gathered into blocks, and what was printed is on the printer before the program
+// waits for the user (a question, a pause, the calculator's next entry).
+TEST_F(PrinterTest, GatheredBytesGoOutBeforeTheProgramWaitsForAKey) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(prn_ready(), 1);
+    prn_puts("line one");
+    EXPECT_EQ(dir.read("LPT1.PRN"), "") << "one string is not a system call of its own";
+    screen.host.type("k");
+    std::uint8_t ch = 0, scan = 0;
+    kbd_getkey(ch, scan);
+    EXPECT_EQ(dir.read("LPT1.PRN"), "\rline one");
+    prn_puts(std::string(70 * 1024, 'x'));  // more than a block goes out without waiting
+    EXPECT_GE(dir.read("LPT1.PRN").size(), 64u * 1024);
 }
 
 TEST_F(PrinterTest, SpacePausesAndEscAbortsBetweenStrings) {
@@ -262,6 +282,7 @@ TEST_F(PrinterTest, FullDiskIsPaperOutAtTheNextReadyCheck) {
     {
         FullDisk full;
         prn_puts(std::string(300, 'x'));
+        printer_port_flush_all();  // the bytes meet the full disk when they are written
     }
     screen.host.record_screens = true;
     screen.host.type(" ");  // the next check finds room again

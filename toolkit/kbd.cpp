@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/printer_port.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/screen.h"
 
@@ -31,6 +32,7 @@ bool ends_edit(std::uint8_t scan) {
 KeyEvent wait_for_key() {
     Host* h = host();
     if (!h || g_kbd.terminating) host_exit(0);
+    printer_port_flush_all();
     h->present();
     KeyEvent ev;
     if (h->read_key(ev, true) == KeyRead::Terminate) session_ends();
