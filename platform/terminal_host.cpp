@@ -129,8 +129,16 @@ NarrowGlyph narrow_glyph(std::uint8_t ch) {
     return {0, ch == 0 ? ' ' : '?'};
 }
 
+class TerminalHost;
+// The open host, for the last update at close.
+TerminalHost* g_host = nullptr;
+
 class TerminalHost final : public Host {
 public:
+    ~TerminalHost() override {
+        if (g_host == this) g_host = nullptr;
+    }
+
     bool open(std::string& error) {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             error = "this program needs a terminal (standard input and output must be a terminal).";
@@ -183,12 +191,30 @@ public:
 
     int video_mode() const override { return mono_ ? 7 : 3; }
 
+    // Long jobs present before every key poll, thousands of times a millisecond: the screen is
+    // brought up to date once a millisecond at most, and always before the program waits for a
+    // key, pauses, rings or ends.
     void present() override {
+        auto now = std::chrono::steady_clock::now();
+        if (now - last_present_ < std::chrono::milliseconds(1)) {
+            present_pending_ = true;
+            return;
+        }
+        last_present_ = now;
+        update();
+    }
+
+    void present_now() {
+        last_present_ = std::chrono::steady_clock::now();
+        update();
+    }
+
+    void update() {
+        present_pending_ = false;
         if (!g_open) return;
         if (g_resize_signal) handle_resize();
         if (too_small_) return;
-        // Programs present before every key poll, thousands of times a second in a long job:
-        // what is unchanged since the last time is passed over row by row.
+        // What is unchanged since the last update is passed over row by row.
         int vis = !cursor_visible() ? 0 : (cursor_start == 0 ? 2 : 1);
         if (presented_valid_ && vis == shown_cursor_ && cursor_row == cur_row_ && cursor_col == cur_col_ &&
             std::memcmp(vram, presented_, sizeof presented_) == 0)
@@ -219,6 +245,7 @@ public:
     }
 
     KeyRead read_key(KeyEvent& out, bool wait) override {
+        if (wait && present_pending_) present_now();
         for (;;) {
             if (decoder_.pop(out)) return KeyRead::Key;
             if (g_terminate_signal) return KeyRead::Terminate;
@@ -227,7 +254,7 @@ public:
                 out = KeyEvent{3, 0};
                 return KeyRead::Key;
             }
-            if (g_resize_signal) present();
+            if (g_resize_signal) present_now();
             // Long jobs ask for a key between every few bytes of work (a pause or Esc while
             // printing): the terminal is looked at once a millisecond at most, which no one can
             // type faster than.
@@ -235,6 +262,7 @@ public:
                 auto t = std::chrono::steady_clock::now();
                 if (t - last_poll_ < std::chrono::milliseconds(1)) return KeyRead::None;
                 last_poll_ = t;
+                if (present_pending_) present_now();
             }
             std::int64_t now = now_ms();
             int timeout = -1;
@@ -262,7 +290,7 @@ public:
 
     void bell() override {
         if (!g_open) return;
-        present();
+        present_now();
         write_bytes("\a", 1);
     }
 
@@ -273,7 +301,7 @@ public:
     }
 
     void sleep_ms(int ms) override {
-        present();
+        present_now();
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 
@@ -501,12 +529,15 @@ private:
     std::string cap_setaf_[8], cap_setab_[8];
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point last_poll_{};
+    std::chrono::steady_clock::time_point last_present_{};
+    bool present_pending_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Host> terminal_host_open(std::string& error) {
     auto host = std::make_unique<TerminalHost>();
+    g_host = host.get();
     if (!host->open(error)) {
         terminal_host_close();
         return nullptr;
@@ -535,6 +566,8 @@ std::unique_ptr<Host> terminal_host_open(std::string& error) {
 
 void terminal_host_close() {
     if (!g_open) return;
+    if (g_host) g_host->present_now();
     g_open = false;
+    g_host = nullptr;
     restore_terminal();
 }
