@@ -91,7 +91,8 @@ std::array<std::string, kHpFontCount> build_hp_fonts() {
 
 std::uint16_t word_at(const unsigned char* b, int i) { return std::uint16_t(b[2 * i] | (b[2 * i + 1] << 8)); }
 
-int port_number() { return std::atoi(g_prn.codes.port.c_str()) == 1 ? 1 : 0; }
+// The port text is "0" or "1" (LPT1, LPT2); read for every string printed, so no number parsing.
+int port_number() { return g_prn.codes.port == "1" ? 1 : 0; }
 
 PrinterLanguage language_of(int type) {
     return type == kPrinterIbm ? PrinterLanguage::Ibm : type == kPrinterHp ? PrinterLanguage::Hp
