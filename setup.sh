@@ -11,6 +11,7 @@ talvo_missing_packages() {
   [ -e /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
   [ -e /usr/include/vterm.h ] || missing+=(libvterm-dev)
   [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+  [ -e /usr/include/csv.h ] || missing+=(libcsv-dev)
   echo "${missing[@]}"
 }
 

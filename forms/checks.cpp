@@ -188,16 +188,19 @@ bool is_number(std::string_view text) {
     return true;
 }
 
+bool amount_fits(std::string_view text) {
+    const float value = to_single(amount_value(text));
+    return double(value) <= 9999999.99 && fixed_7_2(value).size() <= 10;
+}
+
 void fmt_amount(char* text) {
     if (*text == '\0') return;  // an empty field stays empty
-    const float value = to_single(amount_value(text));
-    const std::string s = fixed_7_2(value);
-    if (double(value) > 9999999.99 || s.size() > 10) {
+    if (!amount_fits(text)) {
         bell();
         std::strcpy(text, "0000000.00");
         return;
     }
-    std::strcpy(text, right_justified(s).c_str());
+    std::strcpy(text, right_justified(fixed_7_2(to_single(amount_value(text)))).c_str());
 }
 
 bool date_check(std::string_view text) {

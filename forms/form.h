@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One entry of a screen field table. A table ends with an entry whose column is 0.
 struct FieldDef {
@@ -40,6 +41,13 @@ enum Verdict : int {
     kAllowanceCode = 122,
     kExemptionWithRate = 123,
 };
+
+// The editor's own checks: an amount that is not a number, a date that has no date's form.
+constexpr int kVerdictNotNumber = -1, kVerdictNotDate = -2;
+
+// What the message box of a verdict (or of an editor check) says, as one line: the lines that tell
+// what is wrong, without the key prompt. Empty for a verdict that has no box.
+std::string verdict_text(int verdict);
 
 using FieldHook = int (*)(const FieldDef* table, char* buffer, int width, int index);
 
