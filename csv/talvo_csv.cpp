@@ -311,6 +311,9 @@ int talvo_csv_main(int argc, const char* const* argv, std::FILE* out, std::FILE*
                      args[0].c_str());
         return kCsvUsage;
     }
-    if (is_export) return csv_export(args[0], args.size() == 2 ? args[1] : "", options.separator, out, err);
+    if (is_export) {
+        const std::string to = args.size() == 2 && args[1] != "-" ? args[1] : "";  // "-": standard output
+        return csv_export(args[0], to, options.separator, out, err);
+    }
     return csv_import(args[0], args[1], options, out, err);
 }

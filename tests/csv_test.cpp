@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -543,6 +545,7 @@ TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {
     Env env;
     env.dir.write("in.csv", kHeader);
     env.dir.write("in.tsv", "recipient_last_name\tline1_gross\n");
+    ASSERT_EQ(mkfifo("fifo.csv", 0600), 0);  // read, it would wait for a writer for ever
     struct Case {
         std::vector<const char*> args;
         int status;
@@ -557,6 +560,8 @@ TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {
         {{"import", "ACME", "in.csv", "--bogus"}, kCsvUsage},
         {{"import", "../ACME", "in.csv"}, kCsvUsage},
         {{"import", "ACME", "missing.csv"}, kCsvRefused},
+        {{"import", "ACME", "fifo.csv"}, kCsvRefused},
+        {{"export", "ACME", "-"}, kCsvOk},
         {{"import", "ACME", "in.tsv", "--separator=tab"}, kCsvOk},
         {{"--help"}, kCsvOk},
     };
@@ -569,6 +574,7 @@ TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {
         }
     }
     EXPECT_FALSE(env.dir.exists("ACME.J97") && env.j97().size() > 0);
+    EXPECT_FALSE(env.dir.exists("-"));
 }
 
 }  // namespace
