@@ -139,7 +139,7 @@ struct Import {
         return true;
     }
 
-    bool on_row(const CsvRow& r) { return have_header ? form_row(r) : header(r); }
+    bool on_row(const CsvRow& r) { return r.empty() || (have_header ? form_row(r) : header(r)); }
 };
 
 // Puts the old .J97 back after the .H97 could not follow it.

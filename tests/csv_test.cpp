@@ -518,6 +518,28 @@ TEST(CsvImport, AReturnWithoutFormsAndNoReturnAtAll) {
     }
 }
 
+// A .J97 written but no .H97 to count it would leave forms the return does not know of: the old
+// .J97 comes back.
+TEST(CsvImport, AFailedFormCountSaveTakesTheFormsBack) {
+    for (const bool had_j97 : {false, true}) {
+        SCOPED_TRACE(had_j97);
+        Env env;
+        if (had_j97) env.dir.write("ACME.J97", "");
+        const std::string h97 = env.dir.read("ACME.H97");
+        env.dir.write("in.csv", std::string(kHeader) + row_of(good_row()));
+        Outcome im;
+        {
+            FullDisk full(1000);  // room for the one form's .J97, not for the .H97
+            im = run({"import", "ACME", "in.csv"});
+        }
+        EXPECT_EQ(im.status, kCsvRefused);
+        EXPECT_NE(im.err.find("ACME.H97: cannot write it: "), std::string::npos) << im.err;
+        EXPECT_EQ(env.dir.read("ACME.H97"), h97);
+        EXPECT_EQ(env.dir.exists("ACME.J97"), had_j97);
+        EXPECT_EQ(env.j97(), "");
+    }
+}
+
 // The .H97 after an import holds what leaving the entry screen on the same forms counts.
 TEST(CsvImport, Form1042IsCountedAsTheScreenCountsIt) {
     Env env(full_forms());
