@@ -97,12 +97,6 @@ const char* slot_in(const Record1042S& r, const CsvColumn& c) {
     return reinterpret_cast<const char*>(&r) + c.offset;
 }
 
-std::string_view trimmed(std::string_view s) {
-    s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
-    s.remove_suffix(s.size() - (s.find_last_not_of(' ') + 1));
-    return s;
-}
-
 // The entry of the Forms 1042-S page that edits column c of the record in memory, or null.
 const FieldDef* page_entry(const CsvColumn& c) {
     const char* slot = slot_in(g_rec.r1042s, c);
@@ -148,7 +142,7 @@ std::vector<std::string> form_to_cells(const Record1042S& r) {
     std::vector<std::string> cells;
     for (const CsvColumn& c : kColumns) {
         const std::string_view text(slot_in(r, c), strnlen(slot_in(r, c), c.size));
-        cells.push_back(is_blank(text) ? std::string() : cp437_to_utf8(trimmed(text)));
+        cells.push_back(is_blank(text) ? std::string() : cp437_to_utf8(trim_blanks(text)));
     }
     return cells;
 }
@@ -173,7 +167,7 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
             fault(int(i), why);
             continue;
         }
-        const std::string_view value = trimmed(text);
+        const std::string_view value = trim_blanks(text);
         if (value.size() > std::size_t(f->width)) {
             fault(int(i), "too long for its field: at most " + std::to_string(f->width) +
                               (f->width == 1 ? " character" : " characters"));

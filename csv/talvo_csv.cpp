@@ -9,6 +9,7 @@
 
 #include "csv/columns.h"
 #include "csv/csv_io.h"
+#include "forms/checks.h"
 #include "platform/files.h"
 #include "returns/names.h"
 #include "returns/records.h"
@@ -57,12 +58,6 @@ Record1042S form_at(const std::string& forms, int k) {
     return r;
 }
 
-std::string_view trimmed(std::string_view s) {
-    s.remove_prefix(std::min(s.find_first_not_of(" \t"), s.size()));
-    s.remove_suffix(s.size() - (s.find_last_not_of(" \t") + 1));
-    return s;
-}
-
 const char* forms_word(std::size_t n) { return n == 1 ? "form" : "forms"; }
 
 // The state of an import while the rows are read.
@@ -87,7 +82,7 @@ struct Import {
         have_header = true;
         std::vector<bool> seen(csv_columns().size());
         for (const CsvCell& cell : row) {
-            const std::string_view name = trimmed(cell.text);
+            const std::string_view name = trim_blanks(cell.text);
             const int column = name.empty() ? -1 : csv_column_index(name);
             column_of_cell.push_back(column);
             if (name.empty()) continue;
@@ -112,9 +107,9 @@ struct Import {
         for (std::size_t i = 0; i < row.size(); ++i) {
             const CsvCell& cell = row[i];
             const int column = i < column_of_cell.size() ? column_of_cell[i] : -1;
-            if (!trimmed(cell.text).empty()) empty = false;
+            if (!trim_blanks(cell.text).empty()) empty = false;
             if (column < 0) {
-                if (trimmed(cell.text).empty()) continue;
+                if (trim_blanks(cell.text).empty()) continue;
                 fault(cell.line, "column " + std::to_string(i + 1), "a value in a column without a name");
                 bad = true;
                 continue;

@@ -112,6 +112,12 @@ bool is_blank(std::string_view text) {
 
 bool is_x(std::string_view text) { return !text.empty() && (text[0] == 'X' || text[0] == 'x'); }
 
+std::string_view trim_blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void right_justify(char* text) {
     const std::size_t n = std::strlen(text);
     if (n == 0 || n >= 10) return;

@@ -30,6 +30,9 @@ bool is_blank(std::string_view text);
 // The first character is "X" or "x".
 bool is_x(std::string_view text);
 
+// The text without the blanks at either end.
+std::string_view trim_blanks(std::string_view text);
+
 // Puts blanks in front of a text of 1 to 9 characters until it has 10. The buffer holds 11 bytes.
 void right_justify(char* text);
 // Removes every character that is not a digit.

@@ -193,11 +193,8 @@ std::string verdict_text(int verdict) {
     for (const VerdictBox& b : kVerdictBoxes) {
         if (b.verdict != verdict) continue;
         for (int i = 0; i < b.text_lines; ++i) {
-            std::string_view line = b.lines[i].text;
-            line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-            line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
             if (!text.empty()) text += ' ';
-            text += line;
+            text += trim_blanks(b.lines[i].text);
         }
     }
     return text;
