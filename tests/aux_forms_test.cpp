@@ -244,11 +244,14 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
         const char* name;
         bool terminate;
         const char* typed;  // nothing: the form as it opened is not written over the saved one
+        bool calculator;    // the end comes while the calculator is open over the form
         const char* file_after;
     } cases[] = {
-        {"Ctrl-C while typing", false, "TYPED", "TYPED"},
-        {"terminal closed while typing", true, "TYPED", "TYPED"},
-        {"Ctrl-C on the untouched form", false, "", "SAVED"},
+        {"Ctrl-C while typing", false, "TYPED", false, "TYPED"},
+        {"terminal closed while typing", true, "TYPED", false, "TYPED"},
+        {"Ctrl-C in the calculator", false, "TYPED", true, "TYPED"},
+        {"terminal closed in the calculator", true, "TYPED", true, "TYPED"},
+        {"Ctrl-C on the untouched form", false, "", false, "SAVED"},
     };
     for (const FormCase& c : kForms) {
         for (const auto& e : cases) {
@@ -260,6 +263,7 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
             dir.write(c.file, saved);
             HeadlessHost host;
             host.alt('m').type(std::string(1, c.menu_key)).type(e.typed);
+            if (e.calculator) host.alt('c').type("\r").type("12");
             if (e.terminate)
                 host.terminate();
             else
