@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,22 +191,35 @@ TEST(AuxForms, OpensEmptyLoadsTheSavedFormAndKeepsTypingWhenNoFile) {
     }
 }
 
-TEST(AuxForms, AFullDiskShowsTheDiskSpaceBoxAndKeepsTheOldFile) {
+TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
-        TempDir dir;
-        dir.write(c.file, "OLD");
         records_reset();
         std::strcpy(g_session.file_name, "ACME");
-        Screen s;
-        s.host.record_screens = true;
-        s.host.type(" ");
         {
-            FullDisk full;
-            EXPECT_FALSE(aux_save(c.form));
+            TempDir dir;
+            dir.write(c.file, "OLD");
+            Screen s;
+            s.host.record_screens = true;
+            s.host.type(" ");
+            {
+                FullDisk full;
+                EXPECT_FALSE(aux_save(c.form));
+            }
+            EXPECT_NE(s.host.screens.at(0).find("Insufficient disk space.  Data may be lost."), std::string::npos);
+            EXPECT_EQ(dir.read(c.file), "OLD");
         }
-        EXPECT_NE(s.host.screens.at(0).find("Insufficient disk space.  Data may be lost."), std::string::npos);
-        EXPECT_EQ(dir.read(c.file), "OLD");
+        {
+            // A directory where the file should be: it cannot be replaced.
+            TempDir dir;
+            std::filesystem::create_directory(dir.path / c.file);
+            Screen s;
+            s.host.record_screens = true;
+            s.host.type(" ");
+            EXPECT_FALSE(aux_save(c.form));
+            EXPECT_NE(s.host.screens.at(0).find("Disk error. Error opening file."), std::string::npos);
+            EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.file));
+        }
     }
 }
 
