@@ -76,7 +76,7 @@ bool aux_save(const AuxForm& form) {
 }
 
 bool aux_load(const AuxForm& form) {
-    static char bytes[sizeof g_aux.snapshot];
+    char bytes[sizeof g_aux.snapshot];
     long n = read_file_prefix(file_of(form), bytes, form.size);
     if (n < 0) {
         box_disk_error();
