@@ -357,6 +357,25 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
     (void)k2758;
 }
 
+TEST(AuxForms, EscWhilePrintingStopsWithoutAFormFeed) {
+    TempDir dir;
+    epson_printer(dir);
+    Screen s;
+    records_reset();
+    fill_sample(kForm4419);
+    print_4419();
+    const std::string whole = dir.read("LPT1.PRN");
+    std::filesystem::remove(dir.path / "LPT1.PRN");
+    s.host.idle(20).type("\x1b");  // Esc comes while the 21st string goes out
+    print_4419();
+    const std::string stopped = dir.read("LPT1.PRN");
+    EXPECT_GT(stopped.size(), 100u);
+    EXPECT_LT(stopped.size(), whole.size() / 2);
+    EXPECT_EQ(whole.substr(0, stopped.size()), stopped);
+    EXPECT_EQ(stopped.find('\f'), std::string::npos);
+    EXPECT_EQ(s.host.keys_left(), 0u);
+}
+
 TEST(AuxForms, GoldenPages) {
     for (const FormCase& c : kForms) {
         for (int page = 0; page < 3; ++page) {
