@@ -210,6 +210,7 @@ constexpr PrintItem kHead1042[] = {
     /* 11 */ S(pc::crlf), T(" Line  Period  Period   || Line  Period  Period   || Line  Period  Period"), E,
     /* 12 */ T(" No   Ending  Liability || No   Ending  Liability || No   Ending  Liability"), E,
 };
+// Line 13, repeated before each month row of the block.
 constexpr PrintItem kLiabilitySeparator[] = {
     T(" "), pl_run(23, '-'), T("||"), pl_run(24, '-'), T("||"), pl_run(23, '-'), E,
 };
@@ -258,7 +259,7 @@ const Form1042Layout& form1042_layout_data() {
         l.texts.reserve(3 * 20);
         l.items.assign(std::begin(kHead1042), std::end(kHead1042));
         for (int group = 0; group < 4; ++group) {
-            if (group > 0) l.items.insert(l.items.end(), std::begin(kLiabilitySeparator), std::end(kLiabilitySeparator));
+            l.items.insert(l.items.end(), std::begin(kLiabilitySeparator), std::end(kLiabilitySeparator));
             for (int p = 0; p < 5; ++p) {
                 for (int col = 0; col < 3; ++col) {
                     int m = col * 4 + group;  // 0-based month
