@@ -431,14 +431,18 @@ void printer_type_select() { prn_select_type(); }
 
 LabelLines label_lines() {
     const Record1042S& r = g_rec.r1042s;
-    auto cut = [](std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); };
+    // An empty field (the screen saves empty fields as underscores) prints nothing; any other
+    // field as it stands, cut to its label width.
+    auto field = [](std::string_view text, std::size_t n = std::string_view::npos) {
+        return is_blank(text) ? std::string() : std::string(text.substr(0, n));
+    };
     LabelLines l;
-    l.line[0] = cut(slot_text(r.recipient_first_name), 15) + " " + std::string(slot_text(r.recipient_last_name));
-    l.line[1] = cut(slot_text(r.recipient_street), 33);
+    l.line[0] = field(slot_text(r.recipient_first_name), 15) + " " + field(slot_text(r.recipient_last_name));
+    l.line[1] = field(slot_text(r.recipient_street), 33);
     std::string_view place =
         is_blank(slot_text(r.recipient_province)) ? slot_text(r.recipient_city) : slot_text(r.recipient_province);
-    l.line[2] = cut(place, 19) + ", " + std::string(slot_text(r.recipient_state)) + " " +
-                std::string(slot_text(r.recipient_postal_code));
+    l.line[2] = field(place, 19) + ", " + field(slot_text(r.recipient_state)) + " " +
+                field(slot_text(r.recipient_postal_code));
     return l;
 }
 

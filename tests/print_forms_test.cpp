@@ -503,6 +503,13 @@ TEST_F(PrintTest, LabelLinesCutAndChooseTheProvince) {
     put(r.recipient_province, "   ");
     put(r.recipient_city, "A city name longer than 19");
     EXPECT_EQ(label_lines().line[2], "A city name longer , BC V6B");
+    // Fields left empty on the screen are saved as underscores: they print nothing.
+    put(r.recipient_first_name, "_________________");
+    put(r.recipient_street, "________________________________________");
+    put(r.recipient_state, "__");
+    EXPECT_EQ(label_lines().line[0], " Ng");
+    EXPECT_EQ(label_lines().line[1], "");
+    EXPECT_EQ(label_lines().line[2], "A city name longer ,  V6B");
 }
 
 TEST_F(PrintTest, MissingFormsFileGivesTheDiskErrorBoxAndPrintsNothing) {
