@@ -1,3 +1,6 @@
+// The screen, the form menu, the file operations and the emergency save shared by Forms 4419
+// and 2758.
+
 #include "prep/aux_form.h"
 
 #include <cerrno>
