@@ -4,8 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/work_dir.h"
