@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "toolkit/kbd.h"
 #include "toolkit/msgbox.h"
@@ -52,9 +53,17 @@ struct VerdictBox {
     MsgBox box;
     MsgLine lines[4];
     int count;
+    int text_lines = 0;            // the first lines, which say what is wrong (the rest ask for a key)
     bool raw_key = false;          // the key is read with a single raw read (no Ctrl-C/Break)
     bool hold_unless_up = false;   // the hold rule applies only when the field was not left with Up
 };
+
+// The editor's own checks: an amount that is not a number, a date that has no date's form.
+constexpr int kVerdictNotNumber = -1, kVerdictNotDate = -2;
+
+// What the message box of a verdict (or of an editor check) says, as one line: the lines that tell
+// what is wrong, without the key prompt. Empty for a verdict that has no box.
+std::string verdict_text(int verdict);
 
 using FieldHook = int (*)(const FieldDef* table, char* buffer, int width, int index);
 

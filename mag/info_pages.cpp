@@ -186,18 +186,20 @@ int group_verdict(const BoxGroup& g, const char* buffer) {
 
 // The filer's own message boxes.
 const VerdictBox kMagBoxes[] = {
-    {kOnlyX, {18, 4, 30, 5}, {{2, 2, "Please enter  X (or x) only."}, {2, 4, "   < PRESS ANY KEY >"}}, 2},
-    {kTwoBoxes, {41, 4, 24, 4}, {{2, 2, "You marked TWO boxes"}, {2, 3, " < PRESS ANY KEY >"}}, 2},
+    {kOnlyX, {18, 4, 30, 5}, {{2, 2, "Please enter  X (or x) only."}, {2, 4, "   < PRESS ANY KEY >"}}, 2, 1},
+    {kTwoBoxes, {41, 4, 24, 4}, {{2, 2, "You marked TWO boxes"}, {2, 3, " < PRESS ANY KEY >"}}, 2, 1},
     {kNoFileType,
      {22, 4, 38, 4},
      {{2, 2, "You MUST mark one of the four types."}, {2, 3, "      < PRESS ANY KEY >"}},
      2,
+     1,
      true,
      true},
     {kNoTcc,
      {41, 4, 24, 4},
      {{2, 2, "CANNOT MAG FILE WITHOUT"}, {2, 3, "     THIS NUMBER!"}, {2, 4, " << PRESS ANY KEY >>"}},
-     3},
+     3,
+     2},
 };
 
 std::string lower(std::string_view s) {

@@ -15,7 +15,8 @@
 //   kPrnIoError (08h)  the destination cannot be opened for writing, the command cannot be started
 //                      (or stops at once), the PDF sink is missing or refuses the job, or the
 //                      previous job on this port failed on the way (a broken pipe, a write error,
-//                      a sink that could not finish its file)
+//                      a command that ended with a failure status or by a signal, a sink that
+//                      could not finish its file)
 //   kPrnPaperOut (20h) the destination's file system has no free space, or a write of the
 //                      previous job failed for lack of it
 //   0                  ready
@@ -73,8 +74,8 @@ void printer_port_write(int port, const char* data, std::size_t size);
 // Writes out the gathered bytes of every job now; the keyboard does it before the program waits
 // for a key, so whatever was printed before a question or a pause is on the printer.
 void printer_port_flush_all();
-// Ends every open job (waits for the commands, finishes the PDFs); the programs call it before
-// they exit. Safe to call more than once.
+// Ends every open job (finishes the PDFs, gives the commands a moment to finish; one still busy
+// goes on by itself); the programs call it before they exit. Safe to call more than once.
 void printer_port_close_all();
 
 // The destination text of a port as it would be used now (the environment, or the default file).

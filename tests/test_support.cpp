@@ -42,12 +42,12 @@ Screen::Screen(int mode) : host(mode) {
     win_init();
 }
 
-FullDisk::FullDisk() {
+FullDisk::FullDisk(unsigned long long max_bytes) {
     rlimit now{};
     getrlimit(RLIMIT_FSIZE, &now);
     saved_cur = now.rlim_cur, saved_max = now.rlim_max;
     std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-    now.rlim_cur = 100;
+    now.rlim_cur = rlim_t(max_bytes);
     setrlimit(RLIMIT_FSIZE, &now);
 }
 

@@ -22,9 +22,9 @@ struct TempDir {
     bool exists(const std::string& name) const;
 };
 
-// While it lives, writes past the first 100 bytes of a file fail, as on a full disk.
+// While it lives, writes past the first 100 bytes (or max_bytes) of a file fail, as on a full disk.
 struct FullDisk {
-    FullDisk();
+    explicit FullDisk(unsigned long long max_bytes = 100);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

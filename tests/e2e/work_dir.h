@@ -19,6 +19,9 @@ struct WorkDir {
     }
     WorkDir(const WorkDir&) = delete;
     WorkDir& operator=(const WorkDir&) = delete;
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+    }
     std::string read(const std::string& name) const {
         std::ifstream in(path / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
