@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         put(r.line1_country_code, "%s", "FR");
         put(r.line1_tax_withheld, "%10.2f", gross * 0.30);
         put(r.recipient_code, "%s", "01");
-        put(r.recipient_idn, "%03d-%02d-%04d", 100 + i % 600, 10 + i % 90, i);
+        put(r.recipient_idn, "%03d-%02d-%04d", 100 + i % 500, 10 + i % 90, i);
         put(r.recipient_first_name, "FIRST%d", i % 1000);
         put(r.recipient_last_name, "NAME%05d", i);
         put(r.recipient_street, "%d RUE DE LA PAIX", 1 + i % 200);

@@ -84,6 +84,15 @@ bool utf8_to_cp437(std::string_view utf8, std::string& out, std::string& fault) 
 
 std::string cp437_to_utf8(std::string_view cp437) {
     std::string out;
-    for (char c : cp437) append_utf8(out, cp437_to_unicode(std::uint8_t(c)));
+    out.reserve(cp437.size());
+    for (std::size_t i = 0; i < cp437.size();) {
+        // Printable ASCII is the same in both: whole runs of it are copied as they stand.
+        std::size_t j = i;
+        while (j < cp437.size() && cp437[j] >= 0x20 && cp437[j] < 0x7F) ++j;
+        out.append(cp437, i, j - i);
+        if (j == cp437.size()) break;
+        append_utf8(out, cp437_to_unicode(std::uint8_t(cp437[j])));
+        i = j + 1;
+    }
     return out;
 }

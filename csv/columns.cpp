@@ -98,18 +98,39 @@ const char* slot_in(const Record1042S& r, const CsvColumn& c) {
 }
 
 // The entry of the Forms 1042-S page that edits column c of the record in memory, or null.
-const FieldDef* page_entry(const CsvColumn& c) {
+const FieldDef* find_page_entry(const CsvColumn& c) {
     const char* slot = slot_in(g_rec.r1042s, c);
     for (const FieldDef* f = form1042s_page(); f->column != 0; ++f)
         if (f->buffer == slot && is_stop(*f)) return f;
     return nullptr;
 }
 
-int column_of(const char* buffer) {
+int find_column(const char* buffer) {
     for (std::size_t i = 0; i < kColumns.size(); ++i)
         if (slot_in(g_rec.r1042s, kColumns[i]) == buffer) return int(i);
     return -1;
 }
+
+// The page entry of each column and the column of each page entry, looked up once: the page and
+// the record in memory it points into stay where they are, and every row of an import needs both
+// for every field.
+struct ColumnIndex {
+    std::array<const FieldDef*, kColumns.size()> entry{};
+    std::vector<int> column_at;  // by index on the page
+};
+
+const ColumnIndex& column_index() {
+    static const ColumnIndex index = [] {
+        ColumnIndex x;
+        for (std::size_t i = 0; i < kColumns.size(); ++i) x.entry[i] = find_page_entry(kColumns[i]);
+        const FieldDef* page = form1042s_page();
+        for (int i = 0; page[i].column != 0; ++i) x.column_at.push_back(find_column(page[i].buffer));
+        return x;
+    }();
+    return index;
+}
+
+const FieldDef* page_entry(const CsvColumn& c) { return column_index().entry[std::size_t(&c - kColumns.data())]; }
 
 bool is_echo(int column, int verdict, const std::vector<bool>& faulted) {
     for (const Echo& e : kEchoes)
@@ -181,7 +202,7 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
     const FieldDef* page = form1042s_page();
     for (int index = 0; page[index].column != 0; ++index) {
         const FieldDef& f = page[index];
-        const int column = column_of(f.buffer);
+        const int column = column_index().column_at[std::size_t(index)];
         if (column < 0 || csv_column_computed(column) || faulted[std::size_t(column)]) continue;
         const std::string_view text(f.buffer, strnlen(f.buffer, std::size_t(f.width) + 1));
         if (kColumns[std::size_t(column)].x_box) {

@@ -2,6 +2,7 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -90,10 +91,11 @@ bool csv_read(std::FILE* in, char separator, const std::function<bool(const CsvR
 }
 
 void csv_append_row(std::string& out, const std::vector<std::string>& fields, char separator) {
+    auto special = [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += separator;
         const std::string& f = fields[i];
-        const bool quote = f.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string::npos ||
+        const bool quote = std::any_of(f.begin(), f.end(), special) ||
                            (!f.empty() && (f.front() == ' ' || f.back() == ' ' || f.front() == '\t' || f.back() == '\t'));
         if (!quote) {
             out += f;
