@@ -35,3 +35,7 @@ struct Screen {
     std::string text() const { return host.dump_text(); }
     std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
 };
+
+// Compares a text or byte stream with the file tests/golden/NAME. With TALVO_UPDATE_GOLDEN=1 set
+// in the environment it writes the file anew instead (after a deliberate change; read the diff).
+void expect_golden(const std::string& name, const std::string& actual);
