@@ -100,7 +100,11 @@ int ask_drive_letter() {
 
 std::FILE* mag_file_create(const std::string& path) {
     if (path.empty()) return nullptr;
-    return fopen_regular(path, "wb");
+    std::FILE* f = fopen_regular(path, "wb");
+    // Unbuffered: each record reaches the disk when it is written, and a failed one leaves nothing
+    // behind to be written later.
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
 }
 
 int change_disk() {

@@ -1,5 +1,7 @@
 #include "mag/writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -35,10 +37,17 @@ int make_room(long minimum) {
     return 1;
 }
 
-// Writes one record; each goes out at once, so a full or failing disk is caught at its record.
+// Writes one record; each goes out at once, so a full or failing disk is caught at its record. A
+// record that did not go out whole is cut off again: the disk keeps whole records only.
 int put_record(const std::string& record) {
     std::FILE* f = g_run.output;
-    if (!f || std::fwrite(record.data(), 1, record.size(), f) != record.size() || std::fflush(f) != 0) {
+    if (!f) {
+        box_write_error();
+        return 0;
+    }
+    long start = std::ftell(f);
+    if (std::fwrite(record.data(), 1, record.size(), f) != record.size() || std::fflush(f) != 0) {
+        if (start >= 0 && ::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
         box_write_error();
         return 0;
     }
