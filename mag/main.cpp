@@ -6,6 +6,10 @@
 #include "platform/terminal_host.h"
 
 int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '\0') {
+        std::fprintf(stderr, "magmedia: no file name given (usage: magmedia NAME)\n");
+        return 2;
+    }
     std::string error;
     auto host = terminal_host_open(error);
     if (!host) {
