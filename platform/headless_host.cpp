@@ -15,6 +15,7 @@ KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
         }
         throw ScriptExhausted();
     }
+    if (!wait && script_.front().when_waited) return KeyRead::None;
     if (wait) {
         ++key_waits;
         if (record_screens) {
@@ -31,6 +32,11 @@ KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
 
 HeadlessHost& HeadlessHost::type(std::string_view text) {
     for (unsigned char c : text) script_.push_back({false, KeyEvent{c, 0}});
+    return *this;
+}
+
+HeadlessHost& HeadlessHost::type_when_waited(std::string_view text) {
+    for (unsigned char c : text) script_.push_back({false, KeyEvent{c, 0}, true});
     return *this;
 }
 

@@ -32,6 +32,9 @@ public:
     HeadlessHost& alt(char letter);             // Alt+letter
     HeadlessHost& ctrl_c() { return type("\x03"); }
     HeadlessHost& terminate();                  // the terminal closes (SIGHUP/SIGTERM)
+    // Keys typed only once the program waits for a key: a poll before that finds nothing (a user
+    // who lets a print run to its end before pressing the next key).
+    HeadlessHost& type_when_waited(std::string_view text);
     std::size_t keys_left() const { return script_.size(); }
 
     // The screen as 25 lines of UTF-8 text (code page 437 shown as Unicode), and as 25 lines of
@@ -55,7 +58,7 @@ public:
     std::vector<Pos> cursors;
 
 private:
-    struct Item { bool terminate; KeyEvent ev; };
+    struct Item { bool terminate; KeyEvent ev; bool when_waited = false; };
     int mode_;
     std::deque<Item> script_;
 };
