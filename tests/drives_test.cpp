@@ -32,23 +32,6 @@ struct ScriptedFreeSpace {
     ~ScriptedFreeSpace() { g_free_space_probe = free_space; }
 };
 
-struct DriveRun {
-    TempDir dir;
-    Screen screen;
-    DriveRun() {
-        g_mag = MagSession{};
-        g_mag.info = valid_info();
-        std::filesystem::create_directory(dir.path / "A");
-        write_epson_config(dir);
-        screen.host.record_screens = true;
-    }
-    bool shown(std::string_view text) const {
-        for (const auto& s : screen.host.screens)
-            if (s.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
-
 TEST(Drives, LettersNameDirectories) {
     ::unsetenv("TALVO_DRIVE_B");
     EXPECT_EQ(drive_dir('a'), "A");
@@ -120,7 +103,7 @@ TEST(Drives, FreeSpaceIsClampedTo32Bits) {
 // An almost full first disk: the T record changes the disk before it is written; the empty first
 // file becomes 1042TAX.001 and the records go on the second disk.
 TEST(Drives, FreeSpaceBelowTheMinimumChangesTheDisk) {
-    DriveRun r;
+    MagRun r;
     ScriptedFreeSpace free({999, 1 << 20});
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
     EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r   "), 1);
@@ -137,7 +120,7 @@ TEST(Drives, FreeSpaceBelowTheMinimumChangesTheDisk) {
 
 // A disk for every record: far more disk changes than the window stack has room for, each one seen.
 TEST(Drives, EveryDiskChangeIsSeen) {
-    DriveRun r;
+    MagRun r;
     ScriptedFreeSpace free({0});
     write_payer(r.dir, "ACME", acme_return(25), std::vector<Record1042S>(25, smith_form()));
     // T, 25 Q, W and Y: 28 disk changes.
@@ -170,7 +153,7 @@ TEST(Drives, ChangeFromDisk9And99) {
 }
 
 TEST(Drives, MissingDriveDirectoryShowsTheWriteError) {
-    DriveRun r;
+    MagRun r;
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
     EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "Q\r  "), 0);
     EXPECT_TRUE(r.shown("│ A write error has occurred.  Process is aborting.  Check the"));
@@ -181,7 +164,7 @@ TEST(Drives, MissingDriveDirectoryShowsTheWriteError) {
 }
 
 TEST(Drives, DiskFullWhileWritingShowsTheWriteError) {
-    DriveRun r;
+    MagRun r;
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
     int result;
     {
@@ -194,7 +177,7 @@ TEST(Drives, DiskFullWhileWritingShowsTheWriteError) {
 }
 
 TEST(Drives, EmptyAnswerWritesInTheCurrentDirectory) {
-    DriveRun r;
+    MagRun r;
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
     EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "\r\r  "), 1);
     EXPECT_EQ(r.dir.read("1042TAX"), mag_file({acme_t(), smith_q(), acme_w(1)}, "Y001001"));
@@ -202,7 +185,7 @@ TEST(Drives, EmptyAnswerWritesInTheCurrentDirectory) {
 
 TEST(Drives, EscAtTheDrivePromptOrTheQuestionTouchesNothing) {
     for (const char* keys : {"\x1b", "A\x1b"}) {
-        DriveRun r;
+        MagRun r;
         write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
         EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", keys), 0);
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
@@ -240,7 +223,7 @@ TEST(Drives, HostilePayerFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DriveRun r;
+        MagRun r;
         r.dir.write("ACME.H97", c.h97);
         if (!c.j97.empty()) r.dir.write("ACME.J97", c.j97);
         int result = run_filing_with_keys(r.screen, "ACME", c.report ? "A\r  " : "A\r  ");

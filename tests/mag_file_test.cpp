@@ -13,25 +13,6 @@
 
 namespace {
 
-struct MagRun {
-    TempDir dir;
-    Screen screen;
-    MagRun() {
-        g_mag = MagSession{};
-        g_mag.info = valid_info();
-        std::filesystem::create_directory(dir.path / "A");
-        write_epson_config(dir);
-        screen.host.record_screens = true;
-    }
-    int run(const std::string& current = "ACME") { return run_filing_with_keys(screen, current); }
-    std::string file() const { return dir.read("A/1042TAX"); }
-    bool shown(std::string_view text) const {
-        for (const auto& s : screen.host.screens)
-            if (s.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
-
 Record1042S jones_form() {
     Record1042S f = smith_form();
     set(f.recipient_first_name, "Mary");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "mag/filing.h"
 #include "mag/filing_run.h"
@@ -149,4 +150,20 @@ void write_epson_config(const TempDir& dir) { dir.write("wdprnt", std::string("\
 int run_filing_with_keys(Screen& s, const std::string& current, const std::string& keys) {
     s.host.type(keys);
     return run_filing(current);
+}
+
+MagRun::MagRun() {
+    g_mag = MagSession{};
+    g_mag.info = valid_info();
+    std::filesystem::create_directory(dir.path / "A");
+    write_epson_config(dir);
+    screen.host.record_screens = true;
+}
+
+int MagRun::run(const std::string& current) { return run_filing_with_keys(screen, current); }
+
+bool MagRun::shown(std::string_view text) const {
+    for (const auto& s : screen.host.screens)
+        if (s.find(text) != std::string::npos) return true;
+    return false;
 }

@@ -35,3 +35,7 @@ struct Screen {
     std::string text() const { return host.dump_text(); }
     std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
 };
+
+// Compares a text with the file of that name under tests/golden; with TALVO_UPDATE_GOLDEN=1 set,
+// writes the file anew instead (then read the diff).
+void expect_golden(const std::string& name, const std::string& actual);
