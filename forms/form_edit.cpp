@@ -89,7 +89,8 @@ const VerdictBox kVerdictBoxes[] = {
 };
 
 const VerdictBox* box_for(const FormEngine& engine, int verdict) {
-    if (engine.boxes) {
+    // A program's own boxes stand for the hook's verdicts; the built-in checks keep theirs.
+    if (engine.boxes && verdict > 0) {
         for (int i = 0; i < engine.box_count; ++i)
             if (engine.boxes[i].verdict == verdict) return &engine.boxes[i];
         return nullptr;

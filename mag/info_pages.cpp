@@ -3,6 +3,7 @@
 
 #include "mag/info_pages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -160,8 +161,6 @@ std::vector<FieldDef> page(const PageLine (&lines)[N], bool payer_slots = false)
     return b.end();
 }
 
-// --- filer_hook ------------------------------------------------------------------------------
-
 // A group of boxes of which at most one may be marked. For the types of file and the kinds of
 // transmitter the box left must itself be marked to be refused; for the capacities any two marks
 // refuse it.
@@ -177,10 +176,7 @@ bool marked(const char* box) { return is_x(std::string_view(box, strnlen(box, 1)
 // The verdict for a box of the group: 105 for anything but X, 112 when another box of the group is
 // marked as well; 0 when the box is not in the group.
 int group_verdict(const BoxGroup& g, const char* buffer) {
-    int self = -1;
-    for (int i = 0; i < g.count; ++i)
-        if (g.boxes[i] == buffer) self = i;
-    if (self < 0) return 0;
+    if (std::find(g.boxes, g.boxes + g.count, buffer) == g.boxes + g.count) return 0;
     if (holds_other_than_x(buffer)) return kOnlyX;
     if (!g.any_two && !marked(buffer)) return 0;
     int marks = 0;

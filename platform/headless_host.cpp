@@ -7,6 +7,14 @@
 [[noreturn]] void host_exit(int status) { throw ProgramExit{status}; }
 
 KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
+    if (!wait && !polls_see_keys) return KeyRead::None;
+    while (!script_.empty() && script_.front().idle > 0) {
+        if (!wait) {
+            if (--script_.front().idle == 0) script_.pop_front();
+            return KeyRead::None;
+        }
+        script_.pop_front();
+    }
     if (script_.empty()) {
         if (!wait) return KeyRead::None;
         if (record_screens) {
@@ -15,7 +23,6 @@ KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
         }
         throw ScriptExhausted();
     }
-    if (!wait && script_.front().when_waited) return KeyRead::None;
     if (wait) {
         ++key_waits;
         if (record_screens) {
@@ -30,13 +37,13 @@ KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
     return KeyRead::Key;
 }
 
-HeadlessHost& HeadlessHost::type(std::string_view text) {
-    for (unsigned char c : text) script_.push_back({false, KeyEvent{c, 0}});
+HeadlessHost& HeadlessHost::idle(int polls) {
+    if (polls > 0) script_.push_back({false, KeyEvent{}, polls});
     return *this;
 }
 
-HeadlessHost& HeadlessHost::type_when_waited(std::string_view text) {
-    for (unsigned char c : text) script_.push_back({false, KeyEvent{c, 0}, true});
+HeadlessHost& HeadlessHost::type(std::string_view text) {
+    for (unsigned char c : text) script_.push_back({false, KeyEvent{c, 0}});
     return *this;
 }
 

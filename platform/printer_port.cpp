@@ -37,6 +37,7 @@ struct Job {
 
 struct PortState {
     std::array<Job, 2> jobs;
+    std::array<std::uint8_t, 2> pending{};  // failures of ended jobs, for the next status read
     std::vector<pid_t> detached;  // commands still running after their job ended
     PdfJobSink sink = nullptr;
 };
@@ -181,7 +182,7 @@ std::uint8_t start_job(Job& job, int port, PrinterLanguage language) {
 
 void fail(Job& job, int err) {
     job.dead = true;
-    job.failure = err == ENOSPC || err == EDQUOT ? kPrnPaperOut : kPrnIoError;
+    job.failure = err == ENOSPC || err == EDQUOT || err == EFBIG ? kPrnPaperOut : kPrnIoError;
 }
 
 void write_fd(Job& job, const char* data, std::size_t size) {
@@ -218,11 +219,24 @@ std::string printer_port_destination(int port) {
 
 std::uint8_t printer_port_status(int port, PrinterLanguage language) {
     reap_detached();
-    Job& job = job_of(port);
-    std::uint8_t previous = end_job(job);
-    if (previous) return previous;
-    return start_job(job, port, language);
+    printer_port_end_job(port);
+    std::uint8_t& pending = g_port.pending[port == 1 ? 1 : 0];
+    if (pending) {
+        std::uint8_t previous = pending;
+        pending = 0;
+        return previous;
+    }
+    return start_job(job_of(port), port, language);
 }
+
+std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language) {
+    Job& job = job_of(port);
+    if (job.kind == JobKind::None || job.dead) return printer_port_status(port, language);
+    if (job.kind == JobKind::File && !space_left(job.fd)) return kPrnPaperOut;
+    return 0;
+}
+
+void printer_port_end_job(int port) { g_port.pending[port == 1 ? 1 : 0] |= end_job(job_of(port)); }
 
 void printer_port_write(int port, const char* data, std::size_t size) {
     Job& job = job_of(port);
@@ -243,7 +257,9 @@ void printer_port_write(int port, const char* data, std::size_t size) {
 }
 
 void printer_port_close_all() {
-    for (Job& job : g_port.jobs) end_job(job);
+    printer_port_end_job(0);
+    printer_port_end_job(1);
+    g_port.pending = {};
     for (pid_t pid : g_port.detached) {
         int status;
         wait_child(pid, kCommandExitWaitMs, status);

@@ -10,8 +10,8 @@
 //   unset/empty   LPT1.PRN / LPT2.PRN in the current directory
 //
 // A job runs from one status read (the driver's ready check) to the next status read of the same
-// port, or to printer_port_close_all at the program's end. The status read ends the port's
-// previous job and starts a new one; it returns the PC status bits:
+// port, to printer_port_end_job, or to printer_port_close_all at the program's end. The status
+// read ends the port's previous job and starts a new one; it returns the PC status bits:
 //   kPrnIoError (08h)  the destination cannot be opened for writing, the command cannot be started
 //                      (or stops at once), the PDF sink is missing or refuses the job, or the
 //                      previous job on this port failed on the way (a broken pipe, a write error,
@@ -58,6 +58,14 @@ void printer_port_set_pdf_sink(PdfJobSink sink);
 // Reads the status of port 0 (LPT1) or 1 (LPT2), ending its previous job and starting a new one
 // in the given language. Any other port number is taken as LPT1.
 std::uint8_t printer_port_status(int port, PrinterLanguage language);
+// The status read inside a job that is to go on (several ready checks of one print command): a
+// healthy job is kept and reported ready (paper out when a file destination's file system is
+// full); a job that failed on the way is ended and reported, and a port without a job reads as
+// printer_port_status does.
+std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language);
+// Ends the port's job now (the command's output goes to the spooler, the PDF is written); a
+// failure is reported at the next status read.
+void printer_port_end_job(int port);
 // Sends bytes to the port's current job (a job is started first when there is none).
 void printer_port_write(int port, const char* data, std::size_t size);
 // Ends every open job (waits for the commands, finishes the PDFs); the programs call it before

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "forms/form.h"
 #include "tests/test_support.h"
 #include "toolkit/calc.h"
 #include "toolkit/editor_state.h"
+#include "toolkit/printer.h"
 
 namespace {
 
@@ -134,6 +136,96 @@ TEST(Calc, ResultOutlivesTheCalculatorAndPastes) {
     form_edit(FormEngine{nullptr}, table, 0);
     EXPECT_STREQ(amount, "     14.50");
     EXPECT_STREQ(name, "");
+}
+
+// A printer in the test's directory: "wdprnt" for an Epson on LPT1, whose bytes go to LPT1.PRN.
+struct TapePrinter {
+    TempDir dir;
+    TapePrinter() {
+        unsetenv("TALVO_LPT1");
+        const PrinterConfig epson{0, 1, 0, 0};
+        dir.write("wdprnt", std::string(reinterpret_cast<const char*>(&epson), sizeof epson));
+    }
+    std::string tape() const { return dir.read("LPT1.PRN"); }
+};
+
+// One use of the calculator with a tape: Y, the three headings, the printer notice, the keys, Esc.
+std::string run_with_tape(Screen& s, const TapePrinter& printer, std::string_view keys) {
+    s.host.polls_see_keys = false;  // the keys come as the calculator waits for them
+    script(s, "YHEAD\rSUB\rLIST\r ");
+    script(s, keys);
+    script(s, "\x1b");
+    calc_run();
+    EXPECT_EQ(s.host.keys_left(), 0u) << keys;
+    return printer.tape();
+}
+
+TEST(CalcTape, HeadOperationsSubtotalsAndClosingTotal) {
+    TapePrinter printer;
+    Screen s;
+    const std::string tape = run_with_tape(s, printer, "100\r+50\r-3\r*0\rT0\rC");
+    const std::string ul_on = "\x1b-1", ul_off = "\x1b-0";
+    // The head: the heading underlined and the subheading, centred; three line ends; the list name
+    // underlined over 13 characters.
+    EXPECT_NE(tape.find(std::string(38, ' ') + ul_on + "HEAD" + ul_off + "\r\n" + std::string(38, ' ') + "SUB\r\n"),
+              std::string::npos);
+    const std::string body = "\r\n\r\n\r\n" + ul_on + "LIST         " + ul_off + "\r\n" +
+                             " +     100.00\r\n"
+                             " -      50.00\r\n"
+                             " *       3.00\r\n"
+                             "   ==========\r\n"
+                             "       150.00   subtotal\r\n"
+                             "\r\n"
+                             "   __________\r\n"
+                             "       150.00   TOTAL\r\n"
+                             "\r\n"
+                             "\r\n"
+                             "   **********\r\n"
+                             "         0.00   CLEAR\r\n"
+                             "\r\n"
+                             "\r\n   __________\r\n         0.00   TOTAL\f";
+    ASSERT_GE(tape.size(), body.size());
+    EXPECT_EQ(tape.substr(tape.size() - body.size()), body);
+}
+
+TEST(CalcTape, DivisionShowsTheSubtotalBeforeAndAfter) {
+    TapePrinter printer;
+    Screen s;
+    const std::string tape = run_with_tape(s, printer, "5\r+10\r/");
+    EXPECT_NE(tape.find(" +       5.00\r\n"
+                        "   ==========\r\n"
+                        "         5.00   subtotal\r\n"
+                        " /      10.00\r\n"
+                        "   ==========\r\n"
+                        "         0.50   subtotal\r\n"
+                        "\r\n"),
+              std::string::npos);
+}
+
+TEST(CalcTape, FormFeedAfterLine60AndRefusedOperationsLeaveNoLine) {
+    TapePrinter printer;
+    Screen s;
+    // The head takes 6 lines: the 55th entry line is line 61, after which a new page begins.
+    std::string keys;
+    for (int i = 0; i < 56; ++i) keys += "1\r+";
+    keys += "9999999\r+";  // refused: above the limit
+    const std::string tape = run_with_tape(s, printer, keys);
+    const std::size_t first_line = tape.find(" +       1.00\r\n");
+    ASSERT_NE(first_line, std::string::npos);
+    const std::string line = " +       1.00\r\n";
+    std::string expected;
+    for (int i = 0; i < 55; ++i) expected += line;
+    expected += "\f" + line + "\r\n   __________\r\n        56.00   TOTAL\f";
+    EXPECT_EQ(tape.substr(first_line), expected);
+    EXPECT_STREQ(g_ed.calc_result, "     56.00");
+}
+
+TEST(CalcTape, WithoutATapeOnlyPSendsAFormFeed) {
+    TapePrinter printer;
+    Screen s;
+    s.host.polls_see_keys = false;
+    run(s, "5\r+0\rP");
+    EXPECT_EQ(printer.tape(), "\f");
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(FilingScenario, FromTheMenuToTheTransmittal) {
     write_payer(f.dir, "BETA", beta, {smith_form(), smith_form()});
     // Alt+M, Begin, drive A, go on, disk 1 is in, the printer is on; Esc on the pages once the
     // transmittal has printed.
-    f.host.alt('m').type("b").type("A\r  ").type_when_waited("\x1b");
+    f.host.polls_see_keys = false;  // each key is typed once the program waits for it
+    f.host.alt('m').type("b").type("A\r  ").type("\x1b");
     EXPECT_EQ(f.run(), 0);
     EXPECT_TRUE(f.shown("Enter drive letter of disk to copy to:"));
     EXPECT_TRUE(f.shown("Depending on disk irregularities, 1 + formatted disks"));
@@ -78,8 +79,9 @@ TEST(FilingScenario, ABrokenFormOfTheSecondPayerEndsTheRun) {
     Record1042S broken = smith_form();
     set(broken.recipient_last_name, "");
     write_payer(f.dir, "BETA", acme_return(1), {broken});
+    f.host.polls_see_keys = false;  // each key is typed once the program waits for it
     f.host.alt('m').type("b").type("A\r  ");  // the last key closes the box
-    f.host.alt('m').type("p").type_when_waited("\x1b");
+    f.host.alt('m').type("p").type("\x1b");
     EXPECT_EQ(f.run(), 0);
     EXPECT_TRUE(f.shown("Information at recordnumber 1"));
     EXPECT_TRUE(f.shown("not present.  The absent information is MISSING RECIPIENT NAME"));

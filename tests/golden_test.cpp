@@ -1,6 +1,5 @@
 // Golden screens: the pages of the return as the user sees them, text and attributes, compared
-// with files under tests/golden. Set TALVO_UPDATE_GOLDEN=1 to write them anew after a deliberate
-// change (and read the diff).
+// with files under tests/golden (expect_golden).
 
 #include <gtest/gtest.h>
 

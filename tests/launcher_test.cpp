@@ -23,6 +23,7 @@ const char kFakePrep[] =
     "[ -f hand$n ] && cp hand$n mag3.tmp\n"
     "[ -f fifo$n ] && mkfifo mag3.tmp\n"
     "[ -f kill$n ] && kill -TERM $$\n"
+    "[ -f term$n ] && { trap 'echo forwarded >> log' TERM; kill -TERM $PPID; sleep 0.3; }\n"
     "exit $(cat exit$n 2>/dev/null || echo 0)\n";
 const char kFakeMag[] =
     "#!/bin/sh\n"
@@ -77,6 +78,15 @@ TEST(Launcher, RefusesAHandOverFileThatHoldsNoBaseName) {
     EXPECT_EQ(launcher_run(fifo.programs, nullptr), 1);  // read without waiting on the FIFO
     EXPECT_EQ(fifo.log(), "prep 1\n");
     EXPECT_FALSE(fifo.dir.exists("mag3.tmp"));
+}
+
+TEST(Launcher, ARequestToEndReachesTheProgramAndStartsNoOther) {
+    Launch l;
+    l.dir.write("term1", "");  // prep1042 asks the launcher to end, then switches as it was doing
+    l.hand_over(1, "ACME");
+    EXPECT_EQ(launcher_run(l.programs, nullptr), 0);
+    EXPECT_EQ(l.log(), "prep 1\nforwarded\n");
+    EXPECT_FALSE(l.dir.exists("mag3.tmp"));
 }
 
 TEST(Launcher, PassesExitStatusesThrough) {

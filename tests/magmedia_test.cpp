@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +116,11 @@ TEST(Magmedia, NewFileShowsEmptyPagesAndEscSavesItsRecord) {
     ASSERT_EQ(saved.size(), 1340u);
     for (unsigned char b : saved) ASSERT_TRUE(b == 0 || b == '_');  // untouched: NUL or underscores
     EXPECT_EQ(saved.substr(122, 21), std::string(21, '\0'));           // the reserved bytes
+
+    const char* no_name[] = {"magmedia"};
+    HeadlessHost again;
+    EXPECT_EQ(magmedia_main(again, 1, no_name), 2);  // no file to work on: refused, nothing shown
+    EXPECT_EQ(again.key_waits, 0);
 }
 
 TEST(Magmedia, PageKeys) {
@@ -372,6 +379,23 @@ TEST(Magmedia, HostileFilesOpenAndAreSavedAsTheirRecord) {
         EXPECT_EQ(dir.read(c.file_name + ".ad3").size(), 1340u);
         EXPECT_TRUE(shown(host, "LAST PAGE >> PGUP TO REVIEW"));
     }
+    // A FIFO under the file's name is not waited on: the pages start empty.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo("ACME.ad3", 0644), 0);
+    HeadlessHost host;
+    host.type("\x1b");
+    EXPECT_EQ(run(host), 0);
+}
+
+TEST(Magmedia, GoldenPages) {
+    TempDir dir;
+    HeadlessHost host;
+    host.record_screens = true;
+    host.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn);
+    EXPECT_THROW(run(host), ScriptExhausted);
+    ASSERT_EQ(host.screens.size(), 4u);
+    for (int page = 0; page < 4; ++page)
+        expect_golden("maginfo_page" + std::to_string(page + 1) + ".txt", host.screens[std::size_t(page)]);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ FullDisk::~FullDisk() {
 }
 
 void expect_golden(const std::string& name, const std::string& actual) {
-    std::string path = std::string(TALVO_SOURCE_DIR) + "/tests/golden/" + name;
+    const std::string path = std::string(TALVO_SOURCE_DIR) + "/tests/golden/" + name;
     if (std::getenv("TALVO_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << actual;
         return;

@@ -36,6 +36,6 @@ struct Screen {
     std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
 };
 
-// Compares a text with the file of that name under tests/golden; with TALVO_UPDATE_GOLDEN=1 set,
-// writes the file anew instead (then read the diff).
+// Compares a text or byte stream with the file tests/golden/NAME. With TALVO_UPDATE_GOLDEN=1 set
+// in the environment it writes the file anew instead (after a deliberate change; read the diff).
 void expect_golden(const std::string& name, const std::string& actual);

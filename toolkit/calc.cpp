@@ -2,6 +2,7 @@
 
 #include "toolkit/calc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
 CalcState g_calc;
@@ -65,11 +67,11 @@ void blank_entry() {
 
 // --- The tape -----------------------------------------------------------------------------------
 
-bool tape_ready() { return false; }
-void tape_send(const std::string&) {}
-void tape_crlf() {}
-void tape_ff() {}
-void tape_head() {}
+// Every string of the tape goes through prn_puts, whose Esc is read and dropped: the tape stops
+// only when the calculator closes.
+void tape_send(std::string_view text) { prn_puts(text); }
+void tape_crlf() { prn_puts(g_prn.codes.crlf); }
+void tape_ff() { prn_puts(g_prn.codes.ff); }
 
 // One tape line: the text, the end of the line, and a new page after the page's last line.
 void tape_line(const std::string& text) {
@@ -80,6 +82,61 @@ void tape_line(const std::string& text) {
         tape_ff();
         g_calc.line_count = 0;
     }
+}
+
+// The head of the tape: the heading underlined and the subheading, centred, three line ends, and
+// the list name underlined over at least 13 characters.
+void tape_head() {
+    CalcState& c = g_calc;
+    prn_center_ul(c.heading);
+    prn_center(c.subheading);
+    for (int i = 0; i < 3; ++i) tape_crlf();
+    const std::string_view list = slot_text(c.list_name);
+    tape_send(prn_field(list, std::max(int(list.size()), 13)));
+    tape_crlf();
+    c.line_count = 6;
+}
+
+// The tape lines of an operator: a text, then the entry or the total (or nothing), then a text.
+enum class TapeValue { None, Entry, Total };
+struct TapeLine {
+    const char* before = nullptr;  // null ends the list
+    TapeValue value = TapeValue::None;
+    const char* after = "";
+};
+struct OperatorTape {
+    char op;
+    TapeLine lines[5];
+};
+
+constexpr TapeLine kSubtotal{"   ", TapeValue::Total, "   subtotal"};
+constexpr TapeLine kEquals{"   =========="};
+constexpr TapeLine kBlankLine{""};
+
+constexpr OperatorTape kOperatorTapes[] = {
+    {'+', {{" + ", TapeValue::Entry}}},
+    {'-', {{" - ", TapeValue::Entry}}},
+    {'*', {{" * ", TapeValue::Entry}, kEquals, kSubtotal, kBlankLine}},
+    {'/', {{" / ", TapeValue::Entry}, kEquals, kSubtotal, kBlankLine}},
+    {'T', {{"   __________"}, {"   ", TapeValue::Total, "   TOTAL"}, kBlankLine, kBlankLine}},
+    {'C', {{"   **********"}, {"   ", TapeValue::Total, "   CLEAR"}, kBlankLine}},
+};
+// Before a division, the total it divides.
+constexpr TapeLine kBeforeDivision[] = {kEquals, kSubtotal, {}};
+
+void tape_lines(const TapeLine* lines, std::string_view entry, const std::string& total) {
+    for (const TapeLine* l = lines; l->before; ++l) {
+        std::string text = l->before;
+        if (l->value == TapeValue::Entry) text += entry;
+        if (l->value == TapeValue::Total) text += total;
+        tape_line(text + l->after);
+    }
+}
+
+const TapeLine* tape_of(char op) {
+    for (const OperatorTape& t : kOperatorTapes)
+        if (t.op == op) return t.lines;
+    return nullptr;
 }
 
 // --- The dialogs before the keypad --------------------------------------------------------------
@@ -217,90 +274,44 @@ bool checked(float result) {
     return true;
 }
 
-std::string amount_line(const std::string& shown, const char* label) { return "   " + shown + "   " + label; }
-
-// Step 3: the operator applied to the total and the entry.
+// Step 3: the operator applied to the total and the entry, and its lines on the tape.
 void apply_operator() {
     CalcState& c = g_calc;
     const double entry = amount_value(entry_text());
-    const std::string typed(entry_text());
     const char op = char(std::toupper(static_cast<unsigned char>(c.op[0])));
-    bool shows_total = true;
-    std::string shown;
+    bool done = true;  // false: a refused "+" or "*", which leaves no line on the tape
     switch (op) {
-    case '+':
-        // A refused operation leaves no line on the tape, so the tape always adds up to its totals.
-        if (checked(to_single(double(c.total) + entry))) tape_line(" + " + typed);
-        shown = calc_format(c.total);
-        break;
-    case '-':
-        c.total = to_single(double(c.total) - entry);
-        tape_line(" - " + typed);
-        shown = calc_format(c.total);
-        break;
-    case '*': {
-        const bool done = checked(to_single(double(c.total) * entry));
-        shown = calc_format(c.total);
-        if (done) {
-            tape_line(" * " + typed);
-            tape_line("   ==========");
-            tape_line(amount_line(shown, "subtotal"));
-            tape_line("");
-        }
-        break;
-    }
+    case '+': done = checked(to_single(double(c.total) + entry)); break;
+    case '-': c.total = to_single(double(c.total) - entry); break;
+    case '*': done = checked(to_single(double(c.total) * entry)); break;
     case '/':
-        if (c.printing) {
-            tape_line("   ==========");
-            tape_line(amount_line(calc_format(c.total), "subtotal"));
-        }
+        if (c.printing) tape_lines(kBeforeDivision, {}, calc_format(c.total));
         c.total = entry != 0.0 ? to_single(double(c.total) / entry) : 0.0f;
-        shown = calc_format(c.total);
-        tape_line(" / " + typed);
-        tape_line("   ==========");
-        tape_line(amount_line(shown, "subtotal"));
-        tape_line("");
         break;
-    case 'T':
-        shown = calc_format(c.total);
-        tape_line("   __________");
-        tape_line(amount_line(shown, "TOTAL"));
-        tape_line("");
-        tape_line("");
-        break;
-    case 'C':
-        c.total = 0;
-        shown = calc_format(c.total);
-        tape_line("   **********");
-        tape_line(amount_line(shown, "CLEAR"));
-        tape_line("");
-        break;
-    case 'U':
-    case 'D':
-    case 'L':
-    case 'R':
-        if (op == 'U') win_move_up(c.keypad, kMoveUp);
-        if (op == 'D') win_move_down(c.keypad, kMoveDown);
-        if (op == 'L') win_move_left(c.keypad, kMoveLeft);
-        if (op == 'R') win_move_right(c.keypad, kMoveRight);
-        std::memcpy(c.op, "+", 2);
-        shows_total = false;
-        break;
+    case 'T': break;
+    case 'C': c.total = 0; break;
+    case 'U': win_move_up(c.keypad, kMoveUp); break;
+    case 'D': win_move_down(c.keypad, kMoveDown); break;
+    case 'L': win_move_left(c.keypad, kMoveLeft); break;
+    case 'R': win_move_right(c.keypad, kMoveRight); break;
     case 'P':
-        // The form feed goes out whether or not a tape is printed; the next page starts afresh.
+        // The form feed goes out whether or not a tape is printed (with the printer's own codes);
+        // the operator stays "P" and the tape's next page starts afresh.
+        if (!c.printing) prn_load_config();
         tape_ff();
         c.line_count = 0;
-        shows_total = false;
-        break;
-    default:
-        std::memcpy(c.op, "+", 2);
-        shows_total = false;
-        break;
+        return;
+    default: break;
     }
-    if (shows_total) {
-        std::snprintf(g_ed.calc_result, sizeof g_ed.calc_result, "%s", shown.c_str());
-        show_total(shown);
+    const TapeLine* lines = tape_of(op);
+    if (!lines) {
+        std::memcpy(c.op, "+", 2);  // the moves and any other character
+        return;
     }
+    const std::string shown = calc_format(c.total);
+    if (done) tape_lines(lines, entry_text(), shown);
+    std::snprintf(g_ed.calc_result, sizeof g_ed.calc_result, "%s", shown.c_str());
+    show_total(shown);
 }
 
 void close_calculator() {
@@ -309,7 +320,7 @@ void close_calculator() {
         tape_crlf();
         tape_send("   __________");
         tape_crlf();
-        tape_send(amount_line(g_ed.calc_result, "TOTAL"));
+        tape_send(std::string("   ") + g_ed.calc_result + "   TOTAL");
         tape_ff();
     }
     win_close(g_calc.keypad);
@@ -344,6 +355,7 @@ std::string calc_format(double value) {
 }
 
 void calc_run() {
+    PrnJob tape;  // the tape, and any form feed of P, is one print job that ends with the keypad
     CalcState& c = g_calc;
     c = CalcState{};
     blank_entry();
@@ -352,7 +364,7 @@ void calc_run() {
     if (c.printing) {
         ask_headings();
         turn_on_printer();
-        c.printing = tape_ready();
+        c.printing = prn_ready() != 0;
         if (c.printing) tape_head();
     }
     open_keypad();

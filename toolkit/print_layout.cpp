@@ -18,6 +18,7 @@ void append_item(std::string& line, const PrintItem& item, const void* data) {
     case PrintOp::Code: line += g_prn.codes.*item.code; break;
     case PrintOp::Text: line += item.text; break;
     case PrintOp::Field: line += prn_field(slot_at(data, item), item.width); break;
+    case PrintOp::Value: line += slot_at(data, item); break;
     case PrintOp::Run: line.append(std::size_t(item.width > 0 ? item.width : 0), item.ch); break;
     default: break;
     }
@@ -36,7 +37,7 @@ int print_layout(std::span<const PrintItem> items, const void* data) {
             // Every string's key poll counts: an Esc typed while the line end goes out stops the
             // print as well as one typed during the line.
             if (!line.empty()) esc = prn_puts(line);
-            esc |= prn_puts(g_prn.codes.crlf);
+            if (!esc) esc = prn_puts(g_prn.codes.crlf);
             line.clear();
             break;
         case PrintOp::Center: esc = prn_center(item.text); break;

@@ -26,6 +26,7 @@ enum class PrintOp : std::uint8_t {
     Code,      // a control string inside the line
     Text,      // a literal text inside the line
     Field,     // prn_field of a slot of the data block
+    Value,     // a slot of the data block as it stands (no underline, no padding)
     Run,       // count times one character
     End,       // send the line, then crlf
     Center,    // prn_center of a literal text (a whole line)
@@ -55,9 +56,28 @@ constexpr PrintItem pl_center_ul(const char* text) { return {PrintOp::CenterUl, 
 constexpr PrintItem pl_field_at(std::size_t offset, std::size_t size, int width) {
     return {PrintOp::Field, nullptr, nullptr, std::uint32_t(offset), std::uint32_t(size), width};
 }
+constexpr PrintItem pl_value_at(std::size_t offset, std::size_t size) {
+    return {PrintOp::Value, nullptr, nullptr, std::uint32_t(offset), std::uint32_t(size)};
+}
 // A field of the data block of type T: PL_FIELD(Record1042S, line1_gross, 10).
 #define PL_FIELD(T, member, width) \
     pl_field_at(offsetof(T, member), sizeof(((T*)nullptr)->member), (width))
+// A slot of the data block of type T printed as it stands: PL_VALUE(CopyTexts, copy_name).
+#define PL_VALUE(T, member) pl_value_at(offsetof(T, member), sizeof(((T*)nullptr)->member))
+
+// The control strings by name, for layouts: pl_send(pc::bold_on), pl_code(pc::cond_off).
+namespace pc {
+inline constexpr auto lq_on = &PrinterCodes::lq_on, lq_off = &PrinterCodes::lq_off;
+inline constexpr auto cond_on = &PrinterCodes::cond_on, cond_off = &PrinterCodes::cond_off;
+inline constexpr auto lpi6 = &PrinterCodes::lpi6, lpi8 = &PrinterCodes::lpi8;
+inline constexpr auto cond_lpi8 = &PrinterCodes::cond_lpi8, norm_lpi6 = &PrinterCodes::norm_lpi6;
+inline constexpr auto ul_on = &PrinterCodes::ul_on, ul_off = &PrinterCodes::ul_off;
+inline constexpr auto ital_on = &PrinterCodes::ital_on, ital_off = &PrinterCodes::ital_off;
+inline constexpr auto bold_on = &PrinterCodes::bold_on, bold_off = &PrinterCodes::bold_off;
+inline constexpr auto sub_on = &PrinterCodes::sub_on, super_on = &PrinterCodes::super_on;
+inline constexpr auto script_off = &PrinterCodes::script_off;
+inline constexpr auto crlf = &PrinterCodes::crlf, ff = &PrinterCodes::ff, cr = &PrinterCodes::cr;
+}  // namespace pc
 
 // Prints the items with the data block they refer to. Returns 1 when everything was sent, 0 as
 // soon as a prn_puts reports Esc (nothing more is sent). It checks nothing before it starts:

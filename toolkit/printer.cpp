@@ -178,7 +178,12 @@ int prn_ready() {
         prn_load_config();
     }
     for (;;) {
-        std::uint8_t status = printer_port_status(port_number(), language_of(g_prn.type));
+        int port = port_number();
+        bool in_job = g_prn.job_depth > 0 && g_prn.job_port == port;
+        if (g_prn.job_depth > 0 && !in_job && g_prn.job_port >= 0) printer_port_end_job(g_prn.job_port);
+        if (g_prn.job_depth > 0) g_prn.job_port = port;
+        std::uint8_t status = in_job ? printer_port_status_in_job(port, language_of(g_prn.type))
+                                     : printer_port_status(port, language_of(g_prn.type));
         const char* first;
         int width;
         if (status & kPrnIoError) first = "Printer not responding. Check printer", width = 39;
@@ -191,6 +196,17 @@ int prn_ready() {
     }
     prn_puts(g_prn.codes.cr);
     return 1;
+}
+
+PrnJob::PrnJob() {
+    if (g_prn.job_depth++ == 0) g_prn.job_port = -1;
+}
+
+PrnJob::~PrnJob() {
+    if (--g_prn.job_depth == 0 && g_prn.job_port >= 0) {
+        printer_port_end_job(g_prn.job_port);
+        g_prn.job_port = -1;
+    }
 }
 
 int prn_puts(std::string_view text) {

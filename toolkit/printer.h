@@ -51,6 +51,8 @@ struct PrinterState {
     // other types the table is left as it was).
     std::array<std::string, kHpFontCount> hp_fonts;
     int type = kPrinterEpson;  // the type the codes were loaded for (2, 3 or 4)
+    int job_depth = 0;         // open PrnJob scopes
+    int job_port = -1;         // the port the scope's job went to, once it has started
 };
 extern PrinterState g_prn;
 
@@ -71,6 +73,17 @@ void prn_select_type();
 // reads the port's status and shows the status boxes until the printer is ready (1) or the user
 // presses Esc (0). A new print job starts here.
 int prn_ready();
+// One print job for a whole print command: while a PrnJob lives, the ready checks of the command
+// (one per copy, one per label) keep the job that its first ready check started, and the job
+// ends, and reaches the printer or the spooler, when the outermost PrnJob ends. Without one, a job
+// runs from one ready check to the next (or to the program's end).
+struct PrnJob {
+    PrnJob();
+    ~PrnJob();
+    PrnJob(const PrnJob&) = delete;
+    PrnJob& operator=(const PrnJob&) = delete;
+};
+
 // Sends a text to the configured port; then polls the keyboard once: 1 when Esc was pressed,
 // Space pauses until any key, anything else is dropped (0).
 int prn_puts(std::string_view text);

@@ -3,33 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
 const std::string kTalvo = std::string(TALVO_BIN_DIR) + "/talvo";
-
-struct WorkDir {
-    WorkDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path path;
-};
+const std::string kMag = std::string(TALVO_BIN_DIR) + "/magmedia";
 
 TEST(LauncherEndToEnd, FilerAndBackOnTheSameFile) {
     WorkDir dir;
@@ -66,6 +49,24 @@ TEST(LauncherEndToEnd, FilerAndBackOnTheSameFile) {
     int status = -1;
     ASSERT_TRUE(term.wait_exit(5000, status));
     EXPECT_EQ(status, 0);
+}
+
+TEST(MagmediaEndToEnd, HangupSavesTheFieldBeingTyped) {
+    WorkDir dir;
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kMag, {"ACME"}, dir.path.string())) << term.error();
+    ASSERT_TRUE(term.wait_for_text("FILE:         ACME", 10000)) << term.screen_text();
+    term.send(keys::PgDn);
+    ASSERT_TRUE(term.wait_for_text("Payer Name Control from 1099 package label", 5000)) << term.screen_text();
+    term.send("AC");
+    ASSERT_TRUE(term.wait_for_text("label : AC", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.signal(SIGHUP));
+    int status = -1;
+    ASSERT_TRUE(term.wait_exit(5000, status));
+    EXPECT_EQ(status, 0);
+    std::string ad3 = dir.read("ACME.ad3");
+    ASSERT_EQ(ad3.size(), 1340u);
+    EXPECT_EQ(ad3.substr(0, 3), std::string("AC\0", 3));
 }
 
 }  // namespace
