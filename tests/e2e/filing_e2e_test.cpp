@@ -7,12 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 
 #include "mag/maginfo.h"
 #include "returns/records.h"
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
@@ -24,26 +23,11 @@ void put(char (&slot)[N], const char* text) {
     std::memcpy(slot, text, std::min(std::strlen(text), N - 1));
 }
 
-struct WorkDir {
-    WorkDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    template <typename T>
-    void write(const std::string& name, const T& record) const {
-        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path path;
-};
+// Writes a record as the file's whole content.
+template <typename T>
+void write_record(const WorkDir& dir, const std::string& name, const T& record) {
+    std::ofstream(dir.path / name, std::ios::binary).write(reinterpret_cast<const char*>(&record), sizeof record);
+}
 
 TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
     WorkDir dir;
@@ -56,7 +40,7 @@ TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
     put(r.agent_state, "MA");
     put(r.agent_zip, "02110");
     put(r.agent_idn, "12-3456789");
-    dir.write("ACME.H97", r);
+    write_record(dir, "ACME.H97", r);
     Record1042S f{};
     put(f.recipient_last_name, "Smith");
     put(f.recipient_first_name, "John");
@@ -70,13 +54,13 @@ TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
     put(f.line1_tax_rate, "30");
     put(f.total_gross, "   1234.56");
     put(f.agent_idn, "12-3456789");
-    dir.write("ACME.J97", f);
+    write_record(dir, "ACME.J97", f);
     MagInfo m{};
     put(m.original_x, "X");
     put(m.tcc, "12ABC");
-    dir.write("ACME.ad3", m);
+    write_record(dir, "ACME.ad3", m);
     const unsigned short epson[4] = {0, 1, 0, 0};  // wdprnt: an Epson FX on LPT1
-    dir.write("wdprnt", epson);
+    write_record(dir, "wdprnt", epson);
 
     PtyTerminal term;
     ASSERT_TRUE(term.start(kMagmedia, {"ACME"}, dir.path.string(), {{"TALVO_DRIVE_B", (dir.path / "stick").string()}}))
