@@ -81,7 +81,7 @@ int run_filing(const std::string& file_name) {
     if (disks == 0) return stop(progress, file_name);
     if (disks > 1) {
         progress.line(1, "THIS VERSION OF TALVO SUPPORTS ONLY ONE DISK.");
-        progress.line(2, "Please try a larger disk, or ask your supplier for a newer version.");
+        progress.line(2, "Use a larger disk or ask your supplier for a newer version.");
         progress.line(3, disks_line(disks));
         progress.line(4, "are required.");
         progress.line(5, "                      << PRESS ANY KEY >>                 ");

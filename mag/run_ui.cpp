@@ -14,7 +14,9 @@ void run_wait_key() {
 }
 
 void run_line(int h, int row, std::string_view text, int width) {
-    std::string line(text);
-    if (int(line.size()) < width - 1) line.resize(std::size_t(width - 1), ' ');
+    // Exactly to the right edge: a longer text would wrap into the next row (or scroll the window
+    // from its last row).
+    std::string line(text.substr(0, std::size_t(width - 1)));
+    line.resize(std::size_t(width - 1), ' ');
     win_puts(h, 2, row, line);
 }
