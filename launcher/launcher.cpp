@@ -123,7 +123,8 @@ int launcher_run(const LauncherPrograms& programs, const char* name) {
     remove_hand_over();  // a file left by an earlier session is not a request to switch
     std::string current = name && name[0] ? name : "1";
     for (;;) {
-        int status = run(programs.prep1042, {current});
+        // "--" keeps a name that begins with "-" from being read as an option.
+        int status = run(programs.prep1042, {"--", current});
         if (status < 0) return 1;
         bool switching = ::access(kHandOverFile, F_OK) == 0;
         if (!switching || status != 0 || g_ending) {
@@ -138,7 +139,7 @@ int launcher_run(const LauncherPrograms& programs, const char* name) {
                          kHandOverFile, why.c_str());
             return 1;
         }
-        status = run(programs.magmedia, {current});
+        status = run(programs.magmedia, {"--", current});
         if (status != 0 || g_ending) return status < 0 ? 1 : status;
     }
 }

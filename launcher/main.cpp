@@ -2,10 +2,20 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "launcher/launcher.h"
+#include "platform/command_line.h"
 
 namespace {
+
+const ProgramInfo kInfo = {
+    "talvo",
+    "[NAME]\n-- NAME",
+    "Runs prep1042 in the current directory (on NAME when given) and, each time it hands a\n"
+    "return to the magnetic-media filer, magmedia on that return and then prep1042 again.\n"
+    "Use -- before a NAME that begins with \"-\".",
+};
 
 std::string own_dir(const char* argv0) {
     char buf[4096];
@@ -18,6 +28,9 @@ std::string own_dir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    int status = 0;
+    if (standard_options(argc, argv, kInfo, args, status)) return status;
     std::string dir = own_dir(argv[0]);
-    return launcher_run({dir + "/prep1042", dir + "/magmedia"}, argc > 1 ? argv[1] : nullptr);
+    return launcher_run({dir + "/prep1042", dir + "/magmedia"}, args.size() > 1 ? args[1] : nullptr);
 }

@@ -49,7 +49,7 @@ TEST(Launcher, AStaleHandOverFileIsRemovedFirst) {
     Launch l;
     l.dir.write("mag3.tmp", std::string("ACME\0", 5));  // from an earlier session
     EXPECT_EQ(launcher_run(l.programs, nullptr), 0);
-    EXPECT_EQ(l.log(), "prep 1\n");
+    EXPECT_EQ(l.log(), "prep -- 1\n");
     EXPECT_FALSE(l.dir.exists("mag3.tmp"));
 }
 
@@ -58,7 +58,7 @@ TEST(Launcher, SwitchesAndComesBack) {
     l.hand_over(1, "ACME");
     l.hand_over(2, "acme.x");
     EXPECT_EQ(launcher_run(l.programs, "ACME"), 0);
-    EXPECT_EQ(l.log(), "prep ACME\nmag ACME\nprep ACME\nmag acme.x\nprep acme.x\n");
+    EXPECT_EQ(l.log(), "prep -- ACME\nmag -- ACME\nprep -- ACME\nmag -- acme.x\nprep -- acme.x\n");
     EXPECT_FALSE(l.dir.exists("mag3.tmp"));
 }
 
@@ -70,13 +70,13 @@ TEST(Launcher, RefusesAHandOverFileThatHoldsNoBaseName) {
         Launch l;
         l.dir.write("hand1", content);  // as it stands: no padding
         EXPECT_EQ(launcher_run(l.programs, nullptr), 1);
-        EXPECT_EQ(l.log(), "prep 1\n");  // nothing started
+        EXPECT_EQ(l.log(), "prep -- 1\n");  // nothing started
         EXPECT_FALSE(l.dir.exists("mag3.tmp"));
     }
     Launch fifo;
     fifo.dir.write("fifo1", "");
     EXPECT_EQ(launcher_run(fifo.programs, nullptr), 1);  // read without waiting on the FIFO
-    EXPECT_EQ(fifo.log(), "prep 1\n");
+    EXPECT_EQ(fifo.log(), "prep -- 1\n");
     EXPECT_FALSE(fifo.dir.exists("mag3.tmp"));
 }
 
@@ -85,7 +85,7 @@ TEST(Launcher, ARequestToEndReachesTheProgramAndStartsNoOther) {
     l.dir.write("term1", "");  // prep1042 asks the launcher to end, then switches as it was doing
     l.hand_over(1, "ACME");
     EXPECT_EQ(launcher_run(l.programs, nullptr), 0);
-    EXPECT_EQ(l.log(), "prep 1\nforwarded\n");
+    EXPECT_EQ(l.log(), "prep -- 1\nforwarded\n");
     EXPECT_FALSE(l.dir.exists("mag3.tmp"));
 }
 
@@ -100,7 +100,7 @@ TEST(Launcher, PassesExitStatusesThrough) {
         l.hand_over(1, "ACME");
         l.dir.write("exit1", "4");
         EXPECT_EQ(launcher_run(l.programs, nullptr), 4);
-        EXPECT_EQ(l.log(), "prep 1\n");
+        EXPECT_EQ(l.log(), "prep -- 1\n");
         EXPECT_FALSE(l.dir.exists("mag3.tmp"));
     }
     {
@@ -108,7 +108,7 @@ TEST(Launcher, PassesExitStatusesThrough) {
         l.hand_over(1, "ACME");
         l.dir.write("magexit", "5");
         EXPECT_EQ(launcher_run(l.programs, nullptr), 5);
-        EXPECT_EQ(l.log(), "prep 1\nmag ACME\n");
+        EXPECT_EQ(l.log(), "prep -- 1\nmag -- ACME\n");
     }
     {
         Launch l;

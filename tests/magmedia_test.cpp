@@ -259,9 +259,14 @@ TEST(Magmedia, AltLAddsTheChosenFileToTheFirstFreeSlot) {
         MagInfo saved = read_info(dir);
         for (int k = 0; k < kPayerSlots; ++k) {
             std::string text = payer_slot_text(saved, k);
-            if (k == c.slot) EXPECT_EQ(text, "BETA");
-            else EXPECT_NE(text, "BETA") << k;
-            if (c.slot < 0) EXPECT_NE(text, "acme") << k;
+            if (k == c.slot) {
+                EXPECT_EQ(text, "BETA");
+            } else {
+                EXPECT_NE(text, "BETA") << k;
+            }
+            if (c.slot < 0) {
+                EXPECT_NE(text, "acme") << k;
+            }
         }
     }
 }
