@@ -12,12 +12,6 @@
 #include "returns/records.h"
 #include "tests/test_support.h"
 
-template <std::size_t N>
-void set(char (&slot)[N], std::string_view text) {
-    std::memset(slot, 0, N);
-    text.copy(slot, std::min(text.size(), N - 1));
-}
-
 // A Form 1042 of the agent Acme Trading Co with a number of Forms 1042-S.
 Record1042 acme_return(int forms);
 // A valid one-line Form 1042-S: John Smith in London, income code 01 at rate 30, 1234.56 gross.

@@ -63,8 +63,8 @@ struct Printing {
         g_run.disk_number = 1;
         for (int k = 1; k <= n; ++k) {
             Record1042 r = acme_return(1);
-            set(r.agent_name, "Payer " + std::to_string(k) + " Holdings Incorporated Worldwide");
-            set(r.agent_city, "City " + std::to_string(k));
+            set(r.agent_name, ("Payer " + std::to_string(k) + " Holdings Incorporated Worldwide").c_str());
+            set(r.agent_city, ("City " + std::to_string(k)).c_str());
             g_run.summaries[k - 1] = payer_summary_of(r, k);
             g_run.total_q_count += k;
         }
