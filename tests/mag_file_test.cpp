@@ -9,6 +9,7 @@
 #include "mag/filing_run.h"
 #include "mag/mag_records.h"
 #include "mag/maginfo.h"
+#include "toolkit/screen.h"
 #include "tests/mag_fixture.h"
 
 namespace {
@@ -183,6 +184,50 @@ TEST(MagFile, TransmitterOfTheFilingInformationWhenAKindIsMarked) {
                 .at(115, "NY12207-000")
                 .at(126, "12ABC");
     EXPECT_EQ(r.file(), mag_file({t, smith_q(), acme_w(1)}, "Y001001"));
+}
+
+// Runs that end before the disk is touched, with no message: the last payer file listed has no
+// forms, a listed payer file has no return, a slot names a path, the current file has no forms.
+TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
+    struct Case {
+        const char* what;
+        const char* slot0;
+        const char* slot1;
+    };
+    const Case cases[] = {
+        {"last listed payer without forms", "BETA", "IDLE"},
+        {"listed payer without a return", "BETA", "NONE"},
+        {"a slot naming a path", "../BETA", ""},
+        {"no further payer, current file without forms", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagRun r;
+        write_payer(r.dir, "ACME", acme_return(*c.slot0 ? 1 : 0), {smith_form()});
+        write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
+        write_payer(r.dir, "IDLE", acme_return(0), {});
+        set(g_mag.info.payer_files[0], c.slot0);
+        set(g_mag.info.payer_files[1], c.slot1);
+        r.screen.host.type("A");
+        EXPECT_EQ(run_filing("ACME"), 0);
+        EXPECT_EQ(r.screen.host.bells, 0);
+        EXPECT_EQ(r.screen.host.keys_left(), 0u);
+        EXPECT_FALSE(r.dir.exists("A/1042TAX"));
+        EXPECT_EQ(g_video.count, 0);
+        EXPECT_STREQ(g_rec.r1042.agent_name, "Acme Trading Co") << "the current file's return is back";
+    }
+}
+
+// A second run in the same session counts afresh.
+TEST(MagFile, SecondRunCountsFromZero) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(2), {smith_form(), smith_form()});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), smith_q(), acme_w(2)}, "Y001001"));
+    EXPECT_EQ(g_run.total_q_count, 2);
+    EXPECT_EQ(g_run.summary_count, 1);
+    EXPECT_EQ(g_run.disk_number, 1);
 }
 
 TEST(MagFormats, PadBlankAndZeroFill) {
