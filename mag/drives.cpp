@@ -1,7 +1,6 @@
 #include "mag/drives.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>

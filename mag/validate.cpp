@@ -4,7 +4,6 @@
 #include <string>
 
 #include "forms/checks.h"
-#include "toolkit/kbd.h"
 #include "toolkit/msgbox.h"
 
 namespace {
