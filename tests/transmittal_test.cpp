@@ -12,6 +12,7 @@
 #include "mag/filing_run.h"
 #include "mag/mag_records.h"
 #include "mag/transmittal.h"
+#include "platform/printer_port.h"
 #include "tests/mag_fixture.h"
 
 namespace {
@@ -70,7 +71,11 @@ struct Printing {
         }
         g_run.summary_count = n;
     }
-    std::string printed() const { return dir.read("LPT1.PRN"); }
+    // What the printer has received: the bytes gathered so far are written out first.
+    std::string printed() const {
+        printer_port_flush_all();
+        return dir.read("LPT1.PRN");
+    }
 };
 
 TEST(Transmittal, PageCount) {
