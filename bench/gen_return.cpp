@@ -1,5 +1,6 @@
-// Writes a return for the figures: <name>.H97 with its Form 1042 and <name>.J97 with a given number
-// of Forms 1042-S, each with its own recipient (last name NAME00001, NAME00002, ...) and amounts.
+// Writes a return for the figures: <name>.H97 with its Form 1042, <name>.J97 with a given number
+// of Forms 1042-S, each with its own recipient (last name NAME00001, NAME00002, ...) and amounts,
+// and <name>.ad3 with the filing information a filing run needs (an original file to a hard disk).
 //
 //   talvo_gen_return NAME COUNT
 //
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "mag/maginfo.h"
 #include "returns/records.h"
 
 namespace {
@@ -46,6 +48,18 @@ int main(int argc, char** argv) {
     std::FILE* h97 = nullptr;
     bool ok = write_file(name + ".H97", &f, sizeof f, h97);
     if (h97) std::fclose(h97);
+
+    MagInfo m{};
+    put(m.original_x, "%s", "X");
+    put(m.cap_hd_x, "%s", "X");
+    put(m.tcc, "%s", "12ABC");
+    put(m.transmitter_name, "%s", "BENCH WITHHOLDING AGENT INC");
+    put(m.contact_name, "%s", "JANE ROE");
+    put(m.phone_area, "%s", "617");
+    put(m.phone_number, "%s", "5551234");
+    std::FILE* ad3 = nullptr;
+    ok = ok && write_file(name + ".ad3", &m, sizeof m, ad3);
+    if (ad3) std::fclose(ad3);
 
     std::FILE* j97 = nullptr;
     if (ok && count == 0) ok = (j97 = std::fopen((name + ".J97").c_str(), "wb")) != nullptr;

@@ -210,6 +210,9 @@ std::string fmt(double v, const std::string& unit) {
 // ---- scenarios ----
 
 const char* kPage1 = "ANNUAL WITHHOLDING TAX RETURN";
+const char* kPrint = "Printing the whole file of Forms 1042-S to a file destination";
+const char* kFiling = "Filing run over the Forms 1042-S onto a drive directory";
+const char* kMagRss = "Peak RSS of `magmedia` during the filing run";
 
 bool start_prep(PtyTerminal& t, const WorkDir& dir, const std::string& name,
                 const std::vector<std::pair<std::string, std::string>>& env = {}) {
@@ -256,6 +259,7 @@ void run_min_curses() {
     long rss = peak_rss_kib(t.pid());
     figure("Peak RSS of `prep1042` on a 9,999-form return", "KiB", "minimal ncursesw program", 2.0)
         .ref.push_back(double(rss));
+    figure(kMagRss, "KiB", "minimal ncursesw program", 2.0).ref.push_back(double(rss));
     t.send("q");
     int status = 0;
     t.wait_exit(5000, status);
@@ -360,9 +364,6 @@ bool have_program(const std::string& program, std::initializer_list<const char*>
     return false;
 }
 
-const char* kPrint = "Printing the whole file of Forms 1042-S to a file destination";
-const char* kFiling = "Filing run over the Forms 1042-S onto a drive directory";
-const char* kMagRss = "Peak RSS of `magmedia` during the filing run";
 
 // Whether a program of this build holds a text of its screens: a feature that is not built in yet
 // stays out of the run and its row says why.
@@ -423,6 +424,59 @@ void run_print() {
     f.ref.push_back(cp);
     std::fprintf(stderr, "print: %ju bytes\n", std::uintmax_t(fs::file_size(out)));
     exit_prep(t);
+}
+
+// magmedia's filing run of every form onto drive A (a folder), beside copying the finished file in
+// the same folder; and magmedia's peak memory over the run.
+void run_filing() {
+    if (!have_program("magmedia", {kFiling, kMagRss})) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "filing: the return could not be generated")) return;
+    fs::create_directory(dir.path / "A");
+    {
+        // The transmittal's printer answered before: IBM Proprinter on LPT1.
+        std::ofstream wd(dir.path / "wdprnt", std::ios::binary);
+        const char config[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        wd.write(config, sizeof config);
+    }
+    PtyTerminal t;
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"TALVO_LPT1", (dir.path / "transmittal.prn").string()}, {"TALVO_DRIVE_A", (dir.path / "A").string()}};
+    if (!need(t.start(g_opt.bin + "/magmedia", {"BIG"}, dir.str(), env), "filing: magmedia did not start")) return;
+    if (!need(t.wait_for_text("MAGNETIC MEDIA FILING PROCEDURE - 1042S", 10000), "filing: the first page was not shown"))
+        return;
+    t.wait_until_quiet(50, 2000);
+    t.send_alt('m');
+    t.wait_until_quiet(50, 2000);
+    t.send("b");
+    if (!need(t.wait_for_text("Enter drive letter of disk to copy to:", 5000), "filing: the drive prompt was not shown"))
+        return;
+    t.send("A\r");
+    if (!need(t.wait_for_text("Insert disk # 1 in target drive", 10000), "filing: the first disk was not asked for"))
+        return;
+    t.wait_until_quiet(50, 2000);
+    double t0 = now_ms();
+    t.send(" ");
+    if (!need(t.wait_for_text("Please turn on printer for transmittal form 4804", 600000),
+              "filing: the run did not reach the transmittal"))
+        return;
+    double run = now_ms() - t0;
+    const long rss = peak_rss_kib(t.pid());
+    const fs::path tax = dir.path / "A" / "1042TAX";
+    if (!need(fs::exists(tax) && fs::file_size(tax) > 0, "filing: no 1042TAX was written")) return;
+    double cp = time_command({"cp", tax.string(), (dir.path / "A" / "copy").string()}, dir.str());
+    Figure& f = figure(kFiling, "ms", "`cp` of the finished file to the same directory", 3.0);
+    f.missing.clear();
+    f.measured.push_back(run);
+    f.ref.push_back(cp);
+    Figure& m = figure(kMagRss, "KiB", "minimal ncursesw program", 2.0);
+    m.missing.clear();
+    m.measured.push_back(double(rss));
+    t.send(" ");
+    t.wait_until_quiet(100, 5000);
+    t.send(keys::Esc);
+    int status = 0;
+    t.wait_exit(5000, status);
 }
 
 const char* kCsvExport = "CSV export of the Forms 1042-S";
@@ -506,9 +560,8 @@ int main(int argc, char** argv) {
     figure("Summarize the Forms 1042-S into Form 1042 (leaving their screen)", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
     figure("Delete the first of the Forms 1042-S", "ms", "`cat` of the .J97 file to /dev/null", 3.0);
     figure("Peak RSS of `prep1042` on a 9,999-form return", "KiB", "minimal ncursesw program", 2.0);
-    figure(kFiling, "ms", "`cp` of the finished file to the same directory", 3.0).missing =
-        "the filing run is not in this build";
-    figure(kMagRss, "KiB", "minimal ncursesw program", 2.0).missing = "magmedia is not in this build";
+    figure(kFiling, "ms", "`cp` of the finished file to the same directory", 3.0);
+    figure(kMagRss, "KiB", "minimal ncursesw program", 2.0);
     figure(kPrint, "ms", "`cp` of the output", 3.0).missing = "printing is not in this build";
     figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
     figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
@@ -518,6 +571,7 @@ int main(int argc, char** argv) {
         run_paint_and_startup();
         run_typing();
         run_forms();
+        run_filing();
         run_csv();
         run_print();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
