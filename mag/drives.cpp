@@ -130,6 +130,7 @@ int change_disk() {
     run_line(h, 1, "Writing mag-formatted files................................", kChangeWidth);
     for (int row = 2; row <= 5; ++row) run_line(h, row, "", kChangeWidth);
     r.output = mag_file_create(disk_file_path(r.drive_letter, r.disk_number, true));
+    r.output_bytes = 0;
     if (r.output) {
         r.free_bytes = free_disk_bytes(r.drive_letter);
         return 1;

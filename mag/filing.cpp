@@ -108,6 +108,7 @@ int run_filing(const std::string& file_name) {
     g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
     bool current_is_last = further.empty();
     g_run.output = mag_file_create(g_run.output_path);
+    g_run.output_bytes = 0;
     if (!g_run.output) {
         box_write_error();
         return stop(progress, file_name);

@@ -24,6 +24,7 @@ struct FilingRun {
     char drive_letter = 0;     // as typed; NUL for the current directory
     std::string output_path;   // the first disk's file on the target drive
     std::FILE* output = nullptr;
+    long output_bytes = 0;     // written to output so far, whole records (its size and position)
     int disk_number = 0;       // 0 before the first disk, then 1, 2, ...
     std::int32_t free_bytes = 0;  // measured when the disk's file was opened
     // The counts are wider than the 16 bits of old: 105 payers of 9,999 two-line forms would wrap.

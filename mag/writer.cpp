@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "forms/checks.h"
 #include "mag/drives.h"
@@ -38,19 +39,21 @@ int make_room(long minimum) {
 }
 
 // Writes one record; each goes out at once, so a full or failing disk is caught at its record. A
-// record that did not go out whole is cut off again: the disk keeps whole records only.
+// record that did not go out whole is cut off again: the disk keeps whole records only. Where the
+// record starts is counted, not asked of the file, which would cost a system call per record.
 int put_record(const std::string& record) {
     std::FILE* f = g_run.output;
     if (!f) {
         box_write_error();
         return 0;
     }
-    long start = std::ftell(f);
+    const long start = g_run.output_bytes;
     if (std::fwrite(record.data(), 1, record.size(), f) != record.size() || std::fflush(f) != 0) {
-        if (start >= 0 && ::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
+        if (::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
         box_write_error();
         return 0;
     }
+    g_run.output_bytes += long(record.size());
     return 1;
 }
 
@@ -141,14 +144,31 @@ int write_y_record() {
 
 namespace {
 
-// Reads Form 1042-S number n (1-based) of the open file into the record in memory. A form the file
-// holds only in part, or not at all, keeps the rest of the record empty and is checked as it stands.
-void read_form(std::FILE* j97, int n) {
-    g_rec.r1042s = Record1042S{};
-    if (std::fseek(j97, long(n - 1) * long(sizeof(Record1042S)), SEEK_SET) != 0) return;
-    std::size_t got = std::fread(&g_rec.r1042s, 1, sizeof g_rec.r1042s, j97);
-    (void)got;
-}
+// The Forms 1042-S of a payer file read in order, a block of them at a time.
+class FormReader {
+public:
+    explicit FormReader(std::FILE* j97) : j97_(j97) {}
+    // Reads Form 1042-S number n (1-based, n one more than the last) into the record in memory. A
+    // form the file holds only in part, or not at all, keeps the rest of the record empty and is
+    // checked as it stands.
+    void read(int n) {
+        if (n < first_ || n >= first_ + int(block_.size())) fill(n);
+        g_rec.r1042s = block_[std::size_t(n - first_)];
+    }
+
+private:
+    void fill(int n) {
+        block_.assign(kBlock, Record1042S{});
+        first_ = n;
+        if (std::fseek(j97_, long(n - 1) * long(sizeof(Record1042S)), SEEK_SET) != 0) return;
+        std::size_t got = std::fread(block_.data(), 1, sizeof(Record1042S) * block_.size(), j97_);
+        (void)got;  // what the file does not hold stays empty
+    }
+    static constexpr std::size_t kBlock = 128;
+    std::FILE* j97_;
+    std::vector<Record1042S> block_;
+    int first_ = 0;
+};
 
 // The forms and the W record of a payer whose Form 1042 counts Forms 1042-S.
 int file_forms(int window, const std::string& name) {
@@ -156,12 +176,13 @@ int file_forms(int window, const std::string& name) {
     std::unique_ptr<std::FILE, FileCloser> j97(fopen_regular(data_file_name(name.c_str(), ".J97"), "rb"));
     if (!j97) return 0;
     int count = g_rec.r1042.form_count;
+    FormReader forms(j97.get());
     for (int n = 1; n <= count; ++n) {
         char line[64];
         std::snprintf(line, sizeof line, "Form 1042-S, form # %-4dof %-4d", n, count);
         win_puts(window, 2, 2, line);
         win_show(window);
-        read_form(j97.get(), n);
+        forms.read(n);
         if (!write_q_record(n)) return 0;
     }
     return write_w_record();
