@@ -100,13 +100,13 @@ double glyph_width(Face face, bool bold, bool italic, unsigned char ch) {
     return w;
 }
 
-bool pdf_render(const Document& doc, std::string& out, std::string& error) {
+bool pdf_render(const Document& doc, std::string& out, std::string& error, bool compress) {
     PdfDoc pdf;
     if (!pdf.doc) {
         error = "the PDF library could not start (out of memory)";
         return false;
     }
-    HPDF_SetCompressionMode(pdf.doc.get(), HPDF_COMP_ALL);
+    HPDF_SetCompressionMode(pdf.doc.get(), compress ? HPDF_COMP_ALL : HPDF_COMP_NONE);
     HPDF_SetInfoAttr(pdf.doc.get(), HPDF_INFO_CREATOR, "TALVO virtual printer");
     for (const Page& p : doc.pages) {
         if (!pdf.ok()) break;

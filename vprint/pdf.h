@@ -7,7 +7,8 @@
 #include "vprint/page.h"
 
 // The document as the bytes of a PDF file. False, with a message, when the PDF library fails.
-bool pdf_render(const Document& doc, std::string& pdf, std::string& error);
+// Page contents are compressed unless compress is false (for looking at the drawing operators).
+bool pdf_render(const Document& doc, std::string& pdf, std::string& error, bool compress = true);
 
 // Renders the document and writes it whole (a temporary file renamed over the name) or not at all.
 bool pdf_write_file(const Document& doc, const std::string& path, std::string& error);
