@@ -32,6 +32,9 @@ public:
     HeadlessHost& alt(char letter);             // Alt+letter
     HeadlessHost& ctrl_c() { return type("\x03"); }
     HeadlessHost& terminate();                  // the terminal closes (SIGHUP/SIGTERM)
+    // Time passes with no key: the next n polls find nothing (a wait for a key skips it), so a
+    // key after it arrives in the middle of a long print.
+    HeadlessHost& idle(int polls);
     std::size_t keys_left() const { return script_.size(); }
 
     // The screen as 25 lines of UTF-8 text (code page 437 shown as Unicode), and as 25 lines of
@@ -55,7 +58,7 @@ public:
     std::vector<Pos> cursors;
 
 private:
-    struct Item { bool terminate; KeyEvent ev; };
+    struct Item { bool terminate; KeyEvent ev; int idle = 0; };
     int mode_;
     std::deque<Item> script_;
 };

@@ -182,7 +182,7 @@ std::uint8_t start_job(Job& job, int port, PrinterLanguage language) {
 
 void fail(Job& job, int err) {
     job.dead = true;
-    job.failure = err == ENOSPC || err == EDQUOT ? kPrnPaperOut : kPrnIoError;
+    job.failure = err == ENOSPC || err == EDQUOT || err == EFBIG ? kPrnPaperOut : kPrnIoError;
 }
 
 void write_fd(Job& job, const char* data, std::size_t size) {

@@ -3,10 +3,6 @@
 
 #include "prep/commands.h"
 
-void printer_type_select() {}
-void print_this_form() {}
-void print_return() {}
-void print_labels(bool) {}
 void calculator() {}
 void form4419_screen() {}
 void form2758_screen() {}

@@ -37,7 +37,7 @@ int print_layout(std::span<const PrintItem> items, const void* data) {
             // Every string's key poll counts: an Esc typed while the line end goes out stops the
             // print as well as one typed during the line.
             if (!line.empty()) esc = prn_puts(line);
-            esc |= prn_puts(g_prn.codes.crlf);
+            if (!esc) esc = prn_puts(g_prn.codes.crlf);
             line.clear();
             break;
         case PrintOp::Center: esc = prn_center(item.text); break;
