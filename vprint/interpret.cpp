@@ -85,8 +85,9 @@ public:
     }
     void carriage_return() { set_x(left_); }
 
-    // Whether a character of this advance still fits on the line.
-    bool fits(double advance) const { return x_ + advance <= right() + kEpsilon; }
+    // Whether a character still goes on the line: it starts within the 8 inches. (The heading of
+    // the Form 1042-S is 80 columns and one condensed blank, a seventeenth of an inch more.)
+    bool fits() const { return x_ < right() - kEpsilon; }
 
     void print(unsigned char ch, double advance, const Look& look) {
         int page;
@@ -471,7 +472,7 @@ private:
 
     void print(unsigned char ch) {
         double adv = advance();
-        if (!paper_.fits(adv)) {  // a full line prints and the paper moves on, as the printers do
+        if (!paper_.fits()) {  // a full line prints and the paper moves on, as the printers do
             paper_.carriage_return();
             line_feed();
         }
@@ -684,7 +685,7 @@ private:
             look.hscale = adv / (kCourierAdvance * fixed_size_) * 100;
             look.pitch = kPointsPerInch / adv;
         }
-        if (!paper_.fits(adv)) return;  // past the right margin the LaserJet prints nothing
+        if (!paper_.fits()) return;  // past the right margin the LaserJet prints nothing
         paper_.print(c, adv, look);
     }
 
