@@ -49,15 +49,19 @@ std::string prn_language_mismatch(PrinterLanguage language, std::string_view byt
     int epson = count_driver_sequences(PrinterLanguage::Epson, bytes);
     int hp = count_driver_sequences(PrinterLanguage::Hp, bytes);
     PrinterLanguage other;
+    std::string title;
     if (language == PrinterLanguage::Hp) {
         if (std::max(ibm, epson) <= hp) return {};
         other = ibm > epson ? PrinterLanguage::Ibm : PrinterLanguage::Epson;
+        // Most of the two dot-matrix languages' codes are the same bytes.
+        title = ibm == epson ? "IBM Proprinter or Epson FX" : printer_language_title(other);
     } else {
         if (hp <= (language == PrinterLanguage::Ibm ? ibm : epson)) return {};
         other = PrinterLanguage::Hp;
+        title = printer_language_title(other);
     }
-    return std::string("it holds ") + printer_language_title(other) + " codes, not " + printer_language_title(language) +
-           " codes (give --type " + printer_language_name(other) + ")";
+    return "it holds " + title + " codes, not " + printer_language_title(language) + " codes (give --type " +
+           printer_language_name(other) + ")";
 }
 
 int prn2pdf_main(int argc, char** argv) {
