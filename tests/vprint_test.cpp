@@ -360,10 +360,14 @@ TEST(PdfSink, EachJobBecomesOnePdf) {
     };
     job("\rfirst\r\n\f");
     job("\r");  // a ready check alone: no paper, no file
+    setenv("TALVO_PDF_PAPER", "A4", 1);
     job("\rsecond\r\n\fthird\r\n\f");
     printer_port_close_all();
     printer_port_set_pdf_sink(nullptr);
     unsetenv("TALVO_LPT1");
+    unsetenv("TALVO_PDF_PAPER");
+    EXPECT_NE(dir.read("forms-2.pdf").find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
+    EXPECT_NE(dir.read("forms-3.pdf").find("/MediaBox [ 0 0 595.28"), std::string::npos);
     EXPECT_EQ(dir.read("forms-1.pdf"), "an earlier run's job");
     EXPECT_TRUE(valid_pdf(dir.read("forms-2.pdf")));
     EXPECT_TRUE(valid_pdf(dir.read("forms-3.pdf")));

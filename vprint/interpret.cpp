@@ -195,6 +195,20 @@ bool take(std::string_view in, std::size_t& i, unsigned& value) {
 
 void skip(std::string_view in, std::size_t& i, std::size_t n) { i = std::min(in.size(), i + n); }
 
+// One byte of the stream for a printer language's front end: an escape sequence (the front end
+// reads its parameters), a control character, or a character to print.
+template <class Front>
+void take_byte(Front& front, std::string_view in, std::size_t& i) {
+    unsigned char ch = static_cast<unsigned char>(in[i++]);
+    if (ch == 0x1B) {
+        front.escape(in, i);
+    } else if (ch < 0x20 || ch == 0x7F) {
+        front.control(ch);
+    } else {
+        front.print(ch);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // IBM Proprinter and Epson FX.
 
@@ -372,19 +386,15 @@ public:
                 i += s->bytes.size();
                 continue;
             }
-            unsigned char ch = static_cast<unsigned char>(in[i++]);
-            if (ch == 0x1B) {
-                escape(in, i);
-            } else if (ch < 0x20 || ch == 0x7F) {
-                control(ch);
-            } else {
-                print(ch);
-            }
+            take_byte(*this, in, i);
         }
         return paper_.finish();
     }
 
 private:
+    template <class Front>
+    friend void take_byte(Front& front, std::string_view in, std::size_t& i);
+
     static const DotSequence* match(const std::vector<DotSequence>& sequences, std::string_view in, std::size_t i) {
         for (const DotSequence& s : sequences)
             if (in.substr(i).starts_with(s.bytes)) return &s;
@@ -502,7 +512,6 @@ struct PclCommand {
     char param;
     char group;
     double value;
-    bool has_value;
     bool relative;  // the value had a sign (cursor moves)
     char terminator;  // upper case
 };
@@ -512,20 +521,14 @@ public:
     explicit Pcl(Paper paper) : paper_(paper, false) { reset(); }
 
     Document run(std::string_view in) {
-        for (std::size_t i = 0; i < in.size();) {
-            unsigned char ch = static_cast<unsigned char>(in[i++]);
-            if (ch == 0x1B) {
-                escape(in, i);
-            } else if (ch < 0x20 || ch == 0x7F) {
-                control(ch);
-            } else {
-                print(ch);
-            }
-        }
+        for (std::size_t i = 0; i < in.size();) take_byte(*this, in, i);
         return paper_.finish();
     }
 
 private:
+    template <class Front>
+    friend void take_byte(Front& front, std::string_view in, std::size_t& i);
+
     void reset() {
         hmi_ = kPointsPerInch / 10;
         vmi_ = kPointsPerInch / 6;
@@ -567,14 +570,13 @@ private:
         char group = 0;
         if (i < in.size() && in[i] >= 0x60 && in[i] <= 0x7E) group = in[i++];
         for (int guard = 0; guard < 64; ++guard) {
-            PclCommand cmd{param, group, 0, false, false, 0};
+            PclCommand cmd{param, group, 0, false, 0};
             std::size_t start = i;
             if (i < in.size() && (in[i] == '+' || in[i] == '-')) cmd.relative = true, ++i;
             while (i < in.size() && ((in[i] >= '0' && in[i] <= '9') || in[i] == '.') && i - start < 32) ++i;
-            // (the sign stays part of the number)
             std::string number(in.substr(start, i - start));
-            cmd.has_value = number.find_first_of("0123456789") != std::string::npos;
-            cmd.value = cmd.has_value ? std::strtod(number.c_str(), nullptr) : 0;
+            // The sign stays part of the number; no digits at all is 0 ("ESC & d @").
+            cmd.value = number.find_first_of("0123456789") != std::string::npos ? std::strtod(number.c_str(), nullptr) : 0;
             if (i >= in.size()) return;  // cut short
             char t = in[i];
             bool more = t >= 0x60 && t <= 0x7E;

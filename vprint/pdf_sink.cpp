@@ -2,6 +2,9 @@
 
 #include "vprint/pdf_sink.h"
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <memory>
 
 #include "platform/files.h"
@@ -14,14 +17,10 @@ namespace {
 constexpr std::size_t kMaxJobBytes = 256u << 20;
 constexpr int kMaxJobNumber = 99999;
 
-struct SinkSettings {
-    Paper paper = Paper::Letter;
-};
-SinkSettings g_sink;
-
 class PdfJob : public PrintJob {
 public:
-    PdfJob(std::string path, PrinterLanguage language) : path_(std::move(path)), language_(language) {}
+    PdfJob(std::string path, PrinterLanguage language, Paper paper)
+        : path_(std::move(path)), language_(language), paper_(paper) {}
 
     bool write(const char* data, std::size_t size) override {
         if (bytes_.size() + size > kMaxJobBytes) return false;
@@ -31,7 +30,7 @@ public:
 
     // A job that put nothing on paper (a ready check alone) makes no file.
     bool finish() override {
-        Document doc = interpret_stream(language_, bytes_, g_sink.paper);
+        Document doc = interpret_stream(language_, bytes_, paper_);
         if (doc.pages.empty()) return true;
         std::string name = pdf_next_job_name(path_);
         if (name.empty()) return false;
@@ -42,19 +41,19 @@ public:
 private:
     std::string path_;
     PrinterLanguage language_;
+    Paper paper_;
     std::string bytes_;
 };
 
 std::unique_ptr<PrintJob> make_job(const std::string& path, PrinterLanguage language) {
-    return std::make_unique<PdfJob>(path, language);
+    const char* paper = std::getenv("TALVO_PDF_PAPER");
+    bool a4 = paper && strcasecmp(paper, "a4") == 0;
+    return std::make_unique<PdfJob>(path, language, a4 ? Paper::A4 : Paper::Letter);
 }
 
 }  // namespace
 
-void vprint_register_pdf_sink(Paper paper) {
-    g_sink.paper = paper;
-    printer_port_set_pdf_sink(make_job);
-}
+void vprint_register_pdf_sink() { printer_port_set_pdf_sink(make_job); }
 
 std::string pdf_job_name(const std::string& path, int n) {
     std::string number = std::to_string(n);

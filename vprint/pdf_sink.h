@@ -6,7 +6,8 @@
 #include "vprint/page.h"
 
 // Registers the virtual printer as the printer ports' PDF job sink; the programs' mains call it.
-void vprint_register_pdf_sink(Paper paper = Paper::Letter);
+// The paper is US Letter, or A4 when TALVO_PDF_PAPER is "a4" as a job starts.
+void vprint_register_pdf_sink();
 
 // The file name of job number n of a "pdf:PATH" destination: every "%n" of the path replaced by
 // n, or, when it has none, "-n" put before the extension (forms.pdf: forms-1.pdf, forms-2.pdf).
