@@ -22,7 +22,7 @@
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
-int g_print_progress_window = -1;
+FormPrintState g_form_print;
 
 namespace {
 
@@ -376,9 +376,9 @@ int ask_first_record() {
 void show_print_progress(const char* text) {
     std::string line = text;
     if (line.size() < 76) line.append(76 - line.size(), '.');
-    g_print_progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
-    win_puts(g_print_progress_window, 2, 2, line);
-    win_show(g_print_progress_window);
+    g_form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(g_form_print.progress_window, 2, 2, line);
+    win_show(g_form_print.progress_window);
     cursor_type(0);
     cursor_type(1);
 }
@@ -395,8 +395,8 @@ int print_1042s_file() {
         std::snprintf(text, sizeof text, "Printing form # %d of %d", i, n);
         show_print_progress(text);
         int ok = print_1042s_set();
-        win_close(g_print_progress_window);
-        g_print_progress_window = -1;
+        win_close(g_form_print.progress_window);
+        g_form_print.progress_window = -1;
         if (!ok) {
             result = 0;
             break;

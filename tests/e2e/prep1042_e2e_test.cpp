@@ -4,31 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
 const std::string kPrep = std::string(TALVO_BIN_DIR) + "/prep1042";
-
-struct WorkDir {
-    WorkDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path path;
-};
 
 TEST(Prep1042EndToEnd, BannerPromptAndExit) {
     WorkDir dir;

@@ -6,32 +6,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <thread>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
 const std::string kPrep = std::string(TALVO_BIN_DIR) + "/prep1042";
 
-struct PrintDir {
-    PrintDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-print-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-        // LaserJet on LPT1.
-        std::ofstream(path / "wdprnt", std::ios::binary).write("\0\0\0\0\1\0\0\0", 8);
-    }
-    ~PrintDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+// A work directory with a LaserJet on LPT1 chosen.
+struct PrintDir : WorkDir {
+    PrintDir() { std::ofstream(path / "wdprnt", std::ios::binary).write("\0\0\0\0\1\0\0\0", 8); }
     // Waits (bounded) until the file holds text.
     bool wait_for(const std::string& name, const std::string& text) const {
         for (int i = 0; i < 100; ++i) {
@@ -40,7 +26,6 @@ struct PrintDir {
         }
         return false;
     }
-    std::filesystem::path path;
 };
 
 // Opens a new return ACME and brings up the printer menu.
