@@ -85,9 +85,12 @@ public:
     }
     void carriage_return() { set_x(left_); }
 
-    // Whether a character still goes on the line: it starts within the 8 inches. (The heading of
-    // the Form 1042-S is 80 columns and one condensed blank, a seventeenth of an inch more.)
-    bool fits() const { return x_ < right() - kEpsilon; }
+    // Whether a character still goes on the line: it starts within the 8 inches and ends before
+    // the paper's unprintable edge. (The heading of the Form 1042-S is 80 columns and one
+    // condensed blank, a seventeenth of an inch more than the line.)
+    bool fits(double advance) const {
+        return x_ < right() - kEpsilon && x_ + advance <= doc_.width - kPointsPerInch / 8;
+    }
 
     void print(unsigned char ch, double advance, const Look& look) {
         int page;
@@ -269,7 +272,7 @@ enum class DotArgs : std::uint8_t {
     EpsonDefine, // NUL, first, last, then 12 bytes a character
 };
 // What one of these sequences does to the layout (most do nothing visible).
-enum class DotExtra : std::uint8_t { None, Reset, Spacing7, Spacing216, Spacing72, Feed216, Wide, WideLine, Pica, Elite };
+enum class DotExtra : std::uint8_t { None, Reset, Spacing7, Spacing216, Spacing72, Feed216, Wide, WideLine, Condensed, Pica, Elite };
 
 struct DotCommand {
     unsigned char code;  // the byte after ESC
@@ -297,7 +300,7 @@ constexpr DotCommand kEpsonCommands[] = {
     {'^', A::Counted, 1, 2, X::None},      {'W', A::Fixed, 1, 0, X::Wide},  {'x', A::Fixed, 1, 0, X::None},
     {'k', A::Fixed, 1, 0, X::None},        {'!', A::Fixed, 1, 0, X::None},  {'M', A::Fixed, 0, 0, X::Elite},
     {'P', A::Fixed, 0, 0, X::Pica},        {'p', A::Fixed, 1, 0, X::None},  {' ', A::Fixed, 1, 0, X::None},
-    {0x0E, A::Fixed, 0, 0, X::WideLine},   {0x0F, A::Fixed, 0, 0, X::None}, {'&', A::EpsonDefine, 0, 0, X::None},
+    {0x0E, A::Fixed, 0, 0, X::WideLine},   {0x0F, A::Fixed, 0, 0, X::Condensed}, {'&', A::EpsonDefine, 0, 0, X::None},
     {':', A::Fixed, 3, 0, X::None},        {'%', A::Fixed, 1, 0, X::None},  {'R', A::Fixed, 1, 0, X::None},
     {'t', A::Fixed, 1, 0, X::None},        {'6', A::Fixed, 0, 0, X::None},  {'7', A::Fixed, 0, 0, X::None},
     {'8', A::Fixed, 0, 0, X::None},        {'9', A::Fixed, 0, 0, X::None},  {'<', A::Fixed, 0, 0, X::None},
@@ -435,6 +438,7 @@ private:
         case X::Feed216: paper_.feed(n / 3.0, 0); break;
         case X::Wide: wide_ = (n & 1) != 0; break;
         case X::WideLine: wide_line_ = true; break;
+        case X::Condensed: condensed_ = true; break;
         case X::Pica: cpi_ = 10; break;
         case X::Elite: cpi_ = 12; break;
         }
@@ -450,16 +454,14 @@ private:
 
     void control(unsigned char ch) {
         switch (ch) {
-        case '\r': paper_.carriage_return(); wide_line_ = false; break;
+        case '\r': paper_.carriage_return(); break;
         case '\n': case 0x0B: line_feed(); break;
         case '\f': paper_.form_feed(0); wide_line_ = false; break;
         case 0x08: paper_.set_x(paper_.x() - advance()); break;
         case '\t': tab(); break;
         case 0x0E: wide_line_ = true; break;
         case 0x14: wide_line_ = false; break;
-        case 0x0F: condensed_ = true; break;   // also when the driver's table has other codes
-        case 0x12: condensed_ = false; break;
-        default: break;  // NUL, BEL, DC1, DC3, CAN, DEL: nothing on paper
+        default: break;  // NUL, BEL, DC1, DC3, CAN, DEL: nothing on paper (SI and DC2 are the driver's)
         }
     }
 
@@ -482,7 +484,7 @@ private:
 
     void print(unsigned char ch) {
         double adv = advance();
-        if (!paper_.fits()) {  // a full line prints and the paper moves on, as the printers do
+        if (!paper_.fits(adv)) {  // a full line prints and the paper moves on, as the printers do
             paper_.carriage_return();
             line_feed();
         }
@@ -687,7 +689,7 @@ private:
             look.hscale = adv / (kCourierAdvance * fixed_size_) * 100;
             look.pitch = kPointsPerInch / adv;
         }
-        if (!paper_.fits()) return;  // past the right margin the LaserJet prints nothing
+        if (!paper_.fits(adv)) return;  // past the right margin the LaserJet prints nothing
         paper_.print(c, adv, look);
     }
 
