@@ -16,6 +16,7 @@
 #include "returns/records.h"
 #include "returns/return_file.h"
 #include "returns/session.h"
+#include "tests/pdf_text.h"
 #include "tests/test_support.h"
 #include "toolkit/printer.h"
 #include "vprint/interpret.h"
@@ -139,13 +140,7 @@ std::vector<std::string> model_lines(const Page& page) {
 
 // pdftotext -layout, page by page.
 std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
-    std::string cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
+    std::string out = pdf_text(path);
     std::vector<std::vector<std::string>> pages;
     std::size_t start = 0;
     for (std::size_t ff; (ff = out.find('\f', start)) != std::string::npos; start = ff + 1) {
@@ -160,8 +155,6 @@ std::vector<std::vector<std::string>> pdf_pages(const std::string& path) {
     }
     return pages;
 }
-
-bool have_pdftotext() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
 // The PDF of the document says on every page what the printed lines say.
 void expect_pdf_text_matches(const Document& doc) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/printer_port.h"
+#include "tests/pdf_text.h"
 #include "tests/test_support.h"
 #include "toolkit/printer.h"
 #include "vprint/interpret.h"
@@ -271,20 +272,6 @@ TEST(VirtualPrinter, PdfHasTheFontsAndTheUnderlines) {
     EXPECT_EQ(pdf.find(" l\nS", stroke + 1), std::string::npos);
 }
 
-// pdftotext's view of a PDF, page by page, or empty when poppler-utils is missing.
-std::string pdf_text(const std::string& pdf_path, const char* options = "-layout") {
-    std::string cmd = std::string("pdftotext ") + options + " '" + pdf_path + "' - 2>/dev/null";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {};
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool have_pdftotext() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
 std::vector<const char*> args(std::initializer_list<const char*> list) { return std::vector<const char*>(list); }
 

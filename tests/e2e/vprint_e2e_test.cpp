@@ -5,37 +5,21 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
-#include <thread>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
 const std::string kBin = TALVO_BIN_DIR;
 
-struct PdfDir {
-    PdfDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-pdf-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-        std::ofstream(path / "wdprnt", std::ios::binary).write("\1\0\0\0\0\0\0\0", 8);  // Proprinter
-    }
-    ~PdfDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path path;
+// A work directory with a Proprinter on LPT1.
+struct PdfDir : WorkDir {
+    PdfDir() { std::ofstream(path / "wdprnt", std::ios::binary).write("\1\0\0\0\0\0\0\0", 8); }
 };
 
 // Runs a shell command; its standard output and error together, and its exit status.
