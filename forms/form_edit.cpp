@@ -18,13 +18,6 @@ constexpr std::uint8_t kFrameColour = 0x24;   // red on green
 constexpr std::uint8_t kStatusColour = 0x30;  // black on cyan
 constexpr std::uint8_t kMonoHighlight = 0x70;
 
-struct VerdictBox {
-    int verdict;
-    MsgBox box;
-    MsgLine lines[4];
-    int count;
-};
-
 // The message of every verdict and of the two built-in checks.
 constexpr int kAmountBox = -1, kDateBox = -2;
 const VerdictBox kVerdictBoxes[] = {
@@ -96,6 +89,12 @@ const VerdictBox kVerdictBoxes[] = {
 };
 
 const VerdictBox* box_for(const FormEngine& engine, int verdict) {
+    // A program's own boxes stand for the hook's verdicts; the built-in checks keep theirs.
+    if (engine.boxes && verdict > 0) {
+        for (int i = 0; i < engine.box_count; ++i)
+            if (engine.boxes[i].verdict == verdict) return &engine.boxes[i];
+        return nullptr;
+    }
     if (verdict > 0 && engine.verdicts_with_box) {
         bool listed = false;
         for (const int* v = engine.verdicts_with_box; *v; ++v) listed |= *v == verdict;
@@ -164,8 +163,10 @@ void hold(int count) {
 }
 
 void show_box(const VerdictBox& b, int count) {
-    msg_box(b.box, b.lines, b.count);
-    hold(count);
+    MsgBox box = b.box;
+    box.raw_key = b.raw_key;
+    msg_box(box, b.lines, b.count);
+    if (!b.hold_unless_up || g_ed.moved_up == 0) hold(count);
 }
 
 int next_stop(const FieldDef* table, int count, int from) {
@@ -226,7 +227,10 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         win_gotoxy(field_col(f), f.row);
         const bool read_only = f.prompt_bg == kMarker;
         g_form.typing = &f;
+        const UnderscoreRule caller_rule = g_underscore_rule;
+        g_underscore_rule = engine.underscores;
         int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only);
+        g_underscore_rule = caller_rule;
         g_form.typing = nullptr;
 
         // The built-in checks judge what the user typed: a read-only field holds a computed value

@@ -7,6 +7,7 @@
 [[noreturn]] void host_exit(int status) { throw ProgramExit{status}; }
 
 KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
+    if (!wait && !polls_see_keys) return KeyRead::None;
     while (!script_.empty() && script_.front().idle > 0) {
         if (!wait) {
             if (--script_.front().idle == 0) script_.pop_front();

@@ -52,6 +52,9 @@ public:
     // How many times the program waited for a key, and, when record_screens is set, the screen
     // text at each of those waits (what the user saw when pressing each key).
     int key_waits = 0;
+    // False: a poll (kbd_poll) never sees the scripted keys, as if each key were typed only once
+    // the program waits for it; a print's pause and abort keys then take none of them.
+    bool polls_see_keys = true;
     bool record_screens = false;
     std::vector<std::string> screens;
     struct Pos { int row, col; };  // 1-based cursor position at each recorded wait

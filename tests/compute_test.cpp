@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "tests/test_support.h"
 #include "forms/checks.h"
 #include "returns/compute.h"
 
 namespace {
-
-template <std::size_t N>
-void set(char (&slot)[N], const char* text) {
-    std::memset(slot, 0, N);
-    std::strncpy(slot, text, N - 1);
-}
 
 TEST(Form1042Recompute, TotalsPaymentsAndBalance) {
     struct Case {

@@ -3,9 +3,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include <gtest/gtest.h>
 
 TempDir::TempDir() {
     old = std::filesystem::current_path();
@@ -51,4 +54,16 @@ FullDisk::FullDisk() {
 FullDisk::~FullDisk() {
     rlimit back{rlim_t(saved_cur), rlim_t(saved_max)};
     setrlimit(RLIMIT_FSIZE, &back);
+}
+
+void expect_golden(const std::string& name, const std::string& actual) {
+    const std::string path = std::string(TALVO_SOURCE_DIR) + "/tests/golden/" + name;
+    if (std::getenv("TALVO_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden file " << name;
+    std::string expected((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(actual, expected) << name;
 }

@@ -2,6 +2,9 @@
 // temporary working directory for each test.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -35,3 +38,14 @@ struct Screen {
     std::string text() const { return host.dump_text(); }
     std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
 };
+
+// Compares a text or byte stream with the file tests/golden/NAME. With TALVO_UPDATE_GOLDEN=1 set
+// in the environment it writes the file anew instead (after a deliberate change; read the diff).
+void expect_golden(const std::string& name, const std::string& actual);
+
+// Fills a record's text slot with `text` (cut to the slot), the rest of the slot cleared.
+template <std::size_t N>
+void set(char (&slot)[N], const char* text) {
+    std::memset(slot, 0, N);
+    std::memcpy(slot, text, std::min(std::strlen(text), N - 1));
+}

@@ -27,29 +27,23 @@ namespace {
 
 using L = PrinterLanguage;
 
-template <std::size_t N>
-void put(char (&slot)[N], const char* text) {
-    std::strncpy(slot, text, N - 1);
-    slot[N - 1] = 0;
-}
-
 void fill_1042s(Record1042S& r, int k) {
     std::memset(&r, 0, sizeof r);
-    put(r.line1_income_code, "01");
-    put(r.line1_gross, "   1000.00");
-    put(r.line1_tax_rate, "30");
-    put(r.line1_tax_withheld, "    300.00");
-    put(r.line1_net_income, "   1000.00");
-    put(r.total_gross, "   1000.00");
-    put(r.total_tax_withheld, "    300.00");
-    put(r.recipient_first_name, "Ana");
-    put(r.recipient_last_name, ("Recipient" + std::to_string(k)).c_str());
-    put(r.recipient_street, "12 Harbour Road");
-    put(r.recipient_city, "Bristol");
-    put(r.recipient_country, "UNITED KINGDOM");
-    put(r.agent_name, "Acme Withholding");
-    put(r.agent_idn, "12-3456789");
-    put(r.corrected_x, "X");
+    set(r.line1_income_code, "01");
+    set(r.line1_gross, "   1000.00");
+    set(r.line1_tax_rate, "30");
+    set(r.line1_tax_withheld, "    300.00");
+    set(r.line1_net_income, "   1000.00");
+    set(r.total_gross, "   1000.00");
+    set(r.total_tax_withheld, "    300.00");
+    set(r.recipient_first_name, "Ana");
+    set(r.recipient_last_name, ("Recipient" + std::to_string(k)).c_str());
+    set(r.recipient_street, "12 Harbour Road");
+    set(r.recipient_city, "Bristol");
+    set(r.recipient_country, "UNITED KINGDOM");
+    set(r.agent_name, "Acme Withholding");
+    set(r.agent_idn, "12-3456789");
+    set(r.corrected_x, "X");
 }
 
 const char* wdprnt_for(L language) {
@@ -69,13 +63,13 @@ struct FormsPrint : ::testing::TestWithParam<L> {
         unsetenv("TALVO_LPT1");
         records_reset();
         g_session = Session{};
-        put(g_session.file_name, "ACME");
+        set(g_session.file_name, "ACME");
         dir.write("wdprnt", std::string(wdprnt_for(GetParam()), 8));
         fill_1042s(g_rec.r1042s, 1);
-        put(g_rec.r1042.agent_name, "Acme Withholding");
-        put(g_rec.r1042.agent_idn, "12-3456789");
-        put(g_rec.r1042.line61_total, "    300.00");
-        put(g_rec.r1042.future_liability_x, "X");
+        set(g_rec.r1042.agent_name, "Acme Withholding");
+        set(g_rec.r1042.agent_idn, "12-3456789");
+        set(g_rec.r1042.line61_total, "    300.00");
+        set(g_rec.r1042.future_liability_x, "X");
     }
     ~FormsPrint() override {
         printer_port_close_all();

@@ -9,6 +9,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "toolkit/printer.h"
 #include "vprint/interpret.h"
@@ -16,7 +17,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: prn2pdf [--type ibm|epson|hp] [--paper letter|a4] IN OUT.pdf\n";
+const ProgramInfo kInfo = {
+    "prn2pdf",
+    "[--type ibm|epson|hp] [--paper letter|a4] IN OUT.pdf",
+    "Renders a captured print job (LPT1.PRN, a file destination) as a searchable PDF.\n"
+    "  --type ibm|epson|hp   the printer language (default: the type \"wdprnt\" names)\n"
+    "  --paper letter|a4     the paper (default: letter)",
+};
+constexpr const char* kUsage = "Usage: prn2pdf [--type ibm|epson|hp] [--paper letter|a4] IN OUT.pdf\n";
 
 bool language_named(std::string_view name, PrinterLanguage& language) {
     for (PrinterLanguage l : {PrinterLanguage::Ibm, PrinterLanguage::Epson, PrinterLanguage::Hp}) {
@@ -64,7 +72,12 @@ std::string prn_language_mismatch(PrinterLanguage language, std::string_view byt
            printer_language_name(other) + ")";
 }
 
-int prn2pdf_main(int argc, char** argv) {
+int prn2pdf_main(int argc_in, char** argv_in) {
+    std::vector<char*> arguments;
+    int status = 0;
+    if (standard_options(argc_in, argv_in, kInfo, arguments, status)) return status;
+    int argc = int(arguments.size());
+    char** argv = arguments.data();
     bool typed = false;
     PrinterLanguage language = PrinterLanguage::Epson;
     Paper paper = Paper::Letter;
@@ -80,9 +93,6 @@ int prn2pdf_main(int argc, char** argv) {
             }
             if (a == "--type") typed = true;
             else paper = v == "a4" ? Paper::A4 : Paper::Letter;
-        } else if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "prn2pdf: unknown option %s\n%s", argv[i], kUsage);
             return 2;

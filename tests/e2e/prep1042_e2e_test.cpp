@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/work_dir.h"

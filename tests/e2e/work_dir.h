@@ -1,4 +1,4 @@
-// A fresh directory for one end-to-end test, removed with everything in it at the end.
+// A fresh directory for one end-to-end test, removed with everything in it afterwards.
 #pragma once
 
 #include <filesystem>
