@@ -568,4 +568,33 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
     EXPECT_TRUE(seen(" Enter number of first record to print: "));
 }
 
+TEST_F(PrintTest, AReturnWithoutFormsPrintsForm1042AloneWithoutAsking) {
+    dir.write("wdprnt", kEpson.wdprnt);
+    g_rec.r1042 = full_return();
+    g_session.form1042_active = true;
+    print_return();
+    EXPECT_EQ(screen.host.key_waits, 0);
+    EXPECT_EQ(printed(), kEpson.cr + golden_1042(kEpson));
+    EXPECT_FALSE(dir.exists("ACME.J97"));
+}
+
+// The Print item of the Forms 1042-S screen's menu prints the form on screen: five copies and
+// the explanation of codes, nothing of Form 1042.
+TEST_F(PrintTest, PrintFromTheFormsScreenPrintsTheFormOnScreen) {
+    dir.write("wdprnt", kEpson.wdprnt);
+    Record1042 ret = full_return();
+    ret.form_count = 1;
+    dir.write("ACME.H97", std::string(reinterpret_cast<const char*>(&ret), sizeof ret));
+    Record1042S form = full_record();
+    dir.write("ACME.J97", std::string(reinterpret_cast<const char*>(&form), sizeof form));
+
+    HeadlessHost host;
+    host.polls_see_keys = false;
+    host.alt('m').type("s").alt('m').type("p");
+    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    const char* argv[] = {"prep1042", "ACME"};
+    EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
+    EXPECT_EQ(printed(), kEpson.cr + golden_set(kEpson));
+}
+
 }  // namespace
