@@ -98,6 +98,13 @@ bool gen_return(const std::string& dir, const std::string& name, int forms) {
     return time_command({g_opt.tools + "/talvo_gen_return", name, std::to_string(forms)}, dir) >= 0;
 }
 
+// The printer type as answered before, so no print asks for it: IBM Proprinter on LPT1.
+void write_printer_type(const WorkDir& dir) {
+    std::ofstream wd(dir.path / "wdprnt", std::ios::binary);
+    const char config[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    wd.write(config, sizeof config);
+}
+
 // Peak resident memory of a running process, in KiB (VmHWM).
 long peak_rss_kib(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -390,12 +397,7 @@ void run_print() {
     if (!program_has_text("prep1042", "Enter number of first record to print")) return;
     WorkDir dir;
     if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "print: the return could not be generated")) return;
-    {
-        // The printer type answered before: IBM Proprinter on LPT1.
-        std::ofstream wd(dir.path / "wdprnt", std::ios::binary);
-        const char config[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-        wd.write(config, sizeof config);
-    }
+    write_printer_type(dir);
     const std::string out = (dir.path / "forms.prn").string();
     PtyTerminal t;
     if (!need(start_prep(t, dir, "BIG", {{"TALVO_LPT1", out}}), "print: prep1042 did not start")) return;
@@ -433,12 +435,7 @@ void run_filing() {
     WorkDir dir;
     if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "filing: the return could not be generated")) return;
     fs::create_directory(dir.path / "A");
-    {
-        // The transmittal's printer answered before: IBM Proprinter on LPT1.
-        std::ofstream wd(dir.path / "wdprnt", std::ios::binary);
-        const char config[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-        wd.write(config, sizeof config);
-    }
+    write_printer_type(dir);
     PtyTerminal t;
     const std::vector<std::pair<std::string, std::string>> env = {
         {"TALVO_LPT1", (dir.path / "transmittal.prn").string()}, {"TALVO_DRIVE_A", (dir.path / "A").string()}};

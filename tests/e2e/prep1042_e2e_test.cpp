@@ -174,12 +174,7 @@ TEST(CsvEndToEnd, ImportedFormsShowInPrep1042AndAreCounted) {
     ASSERT_TRUE(term.wait_for_text("FORM: 1042  ", 5000)) << term.screen_text();
     term.send(keys::PgDn);
     ASSERT_TRUE(term.wait_for_text("(1042-S PREPARED:          3)", 5000)) << term.screen_text();
-    term.send(keys::Esc);
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
-    term.send("Y");
-    int status = -1;
-    ASSERT_TRUE(term.wait_exit(5000, status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
 }
 
 // Form 4419 from the main menu: typed, the calculator opened over it and closed, saved with
