@@ -17,7 +17,7 @@ void append_item(std::string& line, const PrintItem& item, const void* data) {
     switch (item.op) {
     case PrintOp::Code: line += g_prn.codes.*item.code; break;
     case PrintOp::Text: line += item.text; break;
-    case PrintOp::Field: line += prn_field(slot_at(data, item), item.width); break;
+    case PrintOp::Field: prn_append_field(line, slot_at(data, item), item.width); break;
     case PrintOp::Value: line += slot_at(data, item); break;
     case PrintOp::Run: line.append(std::size_t(item.width > 0 ? item.width : 0), item.ch); break;
     default: break;

@@ -246,17 +246,30 @@ int prn_center_ul(std::string_view text) {
     return prn_puts(g_prn.codes.crlf) | esc;
 }
 
-std::string prn_field(std::string_view text, int width) {
-    std::string value;
+void prn_append_field(std::string& out, std::string_view text, int width) {
+    out += g_prn.codes.ul_on;
     if (width == 1) {
-        value = text.empty() || text[0] == '_' ? std::string(" ") : std::string(text);
+        out += text.empty() || text[0] == '_' ? std::string_view(" ") : text;
     } else if (width <= 0) {
-        value = text;
+        out += text;
     } else {
+        // The first `width` characters that are not underscores, padded to the width: amounts
+        // (width 10) on the left, texts on the right.
+        const std::size_t w = std::size_t(width);
+        std::size_t kept = 0;
         for (char c : text)
-            if (c != '_' && int(value.size()) < width) value += c;
-        std::string pad(std::size_t(width) - value.size(), ' ');
-        value = width == 10 ? pad + value : value + pad;
+            if (c != '_' && kept < w) ++kept;
+        if (width == 10) out.append(w - kept, ' ');
+        std::size_t put = 0;
+        for (char c : text)
+            if (c != '_' && put < kept) out += c, ++put;
+        if (width != 10) out.append(w - kept, ' ');
     }
-    return g_prn.codes.ul_on + value + g_prn.codes.ul_off;
+    out += g_prn.codes.ul_off;
+}
+
+std::string prn_field(std::string_view text, int width) {
+    std::string out;
+    prn_append_field(out, text, width);
+    return out;
 }

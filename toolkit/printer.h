@@ -97,3 +97,5 @@ int prn_center_ul(std::string_view text);
 // most width characters, right-aligned when the width is 10 (money), else left-aligned, padded
 // with blanks.
 std::string prn_field(std::string_view text, int width);
+// The same, appended to a line being built.
+void prn_append_field(std::string& out, std::string_view text, int width);
