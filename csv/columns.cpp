@@ -161,6 +161,7 @@ bool csv_column_computed(int column) {
 
 std::vector<std::string> form_to_cells(const Record1042S& r) {
     std::vector<std::string> cells;
+    cells.reserve(kColumns.size());
     for (const CsvColumn& c : kColumns) {
         const std::string_view text(slot_in(r, c), strnlen(slot_in(r, c), c.size));
         cells.push_back(is_blank(text) ? std::string() : cp437_to_utf8(trim_blanks(text)));

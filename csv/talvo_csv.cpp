@@ -170,6 +170,7 @@ int csv_export(const std::string& name, const std::string& out_path, char separa
     std::string forms;
     if (!load_return(name, forms, err)) return kCsvRefused;
     std::string text;
+    text.reserve(std::size_t(std::max<int>(g_rec.r1042.form_count, 0) + 1) * 512);  // a row is about 300 bytes
     std::vector<std::string> names;
     for (const CsvColumn& c : csv_columns()) names.push_back(c.name);
     csv_append_row(text, names, separator);
