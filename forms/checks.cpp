@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "toolkit/kbd.h"
@@ -263,6 +264,27 @@ double amount_value(std::string_view text) {
     if (i < text.size() && text[i] == '.')
         for (++i; i < text.size() && is_digit(text[i]); ++i) ++digits;
     if (digits == 0) return 0.0;
+
+    // Up to 15 digits the digits make an integer that a double holds exactly, and dividing it by
+    // the (exact) power of ten rounds once, correctly: the same value the general conversion
+    // gives, at a fraction of its cost. Every amount of every form is read this way.
+    if (digits <= 15) {
+        static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::int64_t m = 0;
+        int decimals = 0;
+        bool after_point = false;
+        for (std::size_t k = start; k < i; ++k) {
+            if (text[k] == '.') {
+                after_point = true;
+                continue;
+            }
+            m = m * 10 + (text[k] - '0');
+            decimals += after_point;
+        }
+        const double value = double(m) / kPow10[decimals];
+        return negative ? -value : value;
+    }
 
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + i, value,

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -233,6 +236,34 @@ TEST(Checks, AmountValueIsAPlainDecimal) {
     }
     const char no_nul[4] = {'1', '2', '3', '4'};
     EXPECT_EQ(amount_value(no_nul), 1234);
+}
+
+// Short amounts are read by integer arithmetic, long ones by the general conversion: both must give
+// the correctly rounded double of the decimal, bit for bit.
+TEST(Checks, AmountValueIsCorrectlyRoundedAtEveryLength) {
+    auto reference = [](std::string_view digits) {
+        double v = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::fixed);
+        return v;
+    };
+    const char* cases[] = {"0.1",  "0.3",  "1234567.89", "9999999.99", "0.000000000000001", "999999999999999",
+                           "9999999999999999", "12345678901234.5", "0.12345678901234567", "-0.00", "00000000000000000001.5"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        std::string_view t(c);
+        const bool negative = t.front() == '-';
+        const double want = negative ? -reference(t.substr(1)) : reference(t);
+        const double got = amount_value(t);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << got << " against " << want;  // sign of zero too
+    }
+    std::uint64_t x = 88172645463325252ull;  // a fixed xorshift sequence: the same cases every run
+    for (int n = 0; n < 20000; ++n) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        char text[32];
+        std::snprintf(text, sizeof text, "%10.2f", double(x % 1000000000) / 100.0);
+        std::string_view t(text);
+        ASSERT_EQ(amount_value(t), reference(t.substr(t.find_first_not_of(' ')))) << text;
+    }
 }
 
 TEST(Checks, CodeValue) {
