@@ -5,8 +5,10 @@
 //   talvo_whole [--runs N] [--forms N] [--bin DIR]
 //
 // DIR holds the programs (by default the build directory above this program's); the generator
-// talvo_gen_return and the reference program talvo_min_curses are taken from beside this one. Times are wall-clock from the key (or the start) to the screen showing the
-// result, so they include the terminal round trip a user also waits for.
+// talvo_gen_return and the reference program talvo_min_curses are taken from beside this one.
+// Times are wall-clock from the key (or the start) to the screen showing the result, so they
+// include the terminal round trip a user also waits for. A figure whose program is not built
+// shows as not measured; a scenario that cannot be run to its end makes the exit status 1.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,14 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
