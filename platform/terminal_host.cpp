@@ -191,7 +191,7 @@ public:
 
     int video_mode() const override { return mono_ ? 7 : 3; }
 
-    // Long jobs present before every key poll, thousands of times a millisecond: the screen is
+    // Long jobs present before every key poll, many thousand times a second: the screen is
     // brought up to date once a millisecond at most, and always before the program waits for a
     // key, pauses, rings or ends.
     void present() override {
