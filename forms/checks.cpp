@@ -85,8 +85,29 @@ constexpr bool date_matches(std::string_view t, std::string_view shape) {
 // "%7.2f" of a single-precision value, independent of the locale.
 std::string fixed_7_2(float value) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::fixed, 2);
-    std::string s(buf, ec == std::errc() ? end : buf);
+    char* end = buf;
+    // A float times 100 is exact in a double (24 bits of mantissa times 25, shifted), so rounding
+    // that product to an integer, ties to even, gives the cents the general conversion prints;
+    // amounts are formatted at every field and every sum, so the common case takes this path.
+    const double cents = double(value) * 100.0;
+    if (std::isfinite(cents) && std::fabs(cents) < 9e15) {
+        std::uint64_t n = std::uint64_t(std::fabs(std::nearbyint(cents)));
+        char digits[24];
+        int k = 0;
+        do {
+            digits[k++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0 || k < 3);  // at least one digit before the point
+        if (std::signbit(value)) *end++ = '-';
+        while (k > 2) *end++ = digits[--k];
+        *end++ = '.';
+        *end++ = digits[1];
+        *end++ = digits[0];
+    } else {
+        auto [stop, ec] = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::fixed, 2);
+        end = ec == std::errc() ? stop : buf;
+    }
+    std::string s(buf, end);
     if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -263,6 +264,38 @@ TEST(Checks, AmountValueIsCorrectlyRoundedAtEveryLength) {
         std::snprintf(text, sizeof text, "%10.2f", double(x % 1000000000) / 100.0);
         std::string_view t(text);
         ASSERT_EQ(amount_value(t), reference(t.substr(t.find_first_not_of(' ')))) << text;
+    }
+}
+
+// Amounts are formatted by integer arithmetic where a float allows it: the text must be the one
+// the general conversion makes, halves rounded to even, the sign of zero kept.
+TEST(Checks, FixedFormatMatchesTheGeneralConversion) {
+    auto reference = [](float v) {
+        char buf[64];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, 2);
+        std::string s(buf, end);
+        if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
+        return s;
+    };
+    auto formatted = [](float v) {
+        char slot[64];
+        format_fixed_into(slot, sizeof slot, v);
+        return std::string(slot);
+    };
+    const float cases[] = {0.0f,   -0.0f,     0.125f,  0.375f,     2.5f / 100,  -0.001f,   0.005f,  1234567.89f,
+                           9999999.99f, -9999999.99f, 16777216.0f, 1e15f, 3e38f, -3e38f, 0.015f, 1.005f};
+    for (float v : cases) EXPECT_EQ(formatted(v), reference(v)) << v;
+    std::uint32_t x = 2463534242u;  // a fixed xorshift sequence of float bit patterns
+    for (int n = 0; n < 50000; ++n) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        float v;
+        std::memcpy(&v, &x, sizeof v);
+        if (!std::isfinite(v) || std::fabs(v) > 1e12f) continue;  // the slots hold 64 characters here
+        ASSERT_EQ(formatted(v), reference(v)) << v;
+    }
+    for (int cents = -200000; cents <= 200000; cents += 7) {
+        const float v = float(cents) / 100.0f;
+        ASSERT_EQ(formatted(v), reference(v)) << v;
     }
 }
 
