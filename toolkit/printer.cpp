@@ -174,9 +174,14 @@ void prn_select_type() {
 }
 
 int prn_ready() {
-    if (prn_load_config() == kPrinterNoConfig) {
-        prn_select_type();
-        prn_load_config();
+    // Read once per print command: a command that prints thousands of forms checks the printer
+    // before each one, and the type cannot change in between.
+    if (!(g_prn.job_depth > 0 && g_prn.job_config_read)) {
+        if (prn_load_config() == kPrinterNoConfig) {
+            prn_select_type();
+            prn_load_config();
+        }
+        g_prn.job_config_read = g_prn.job_depth > 0;
     }
     for (;;) {
         int port = port_number();
@@ -200,7 +205,10 @@ int prn_ready() {
 }
 
 PrnJob::PrnJob() {
-    if (g_prn.job_depth++ == 0) g_prn.job_port = -1;
+    if (g_prn.job_depth++ == 0) {
+        g_prn.job_port = -1;
+        g_prn.job_config_read = false;
+    }
 }
 
 PrnJob::~PrnJob() {

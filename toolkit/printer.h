@@ -53,6 +53,7 @@ struct PrinterState {
     int type = kPrinterEpson;  // the type the codes were loaded for (2, 3 or 4)
     int job_depth = 0;         // open PrnJob scopes
     int job_port = -1;         // the port the scope's job went to, once it has started
+    bool job_config_read = false;  // "wdprnt" has been read for the scope's job
 };
 extern PrinterState g_prn;
 
