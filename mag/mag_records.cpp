@@ -154,39 +154,60 @@ std::string digits_of(std::string text) {
     return text;
 }
 
-std::string format_field(const MagField& f, const MagSource& src) {
-    if (f.format == F::Constant) {
-        std::string out(std::size_t(f.len), ' ');
-        std::string_view c(f.constant);
-        c.copy(out.data(), std::min(c.size(), out.size()));
-        return out;
+// The text padded with blanks to n characters, written at `at` (nothing but blanks for a blank text).
+void put_blank_padded(char* at, std::size_t n, std::string_view text) {
+    std::memset(at, ' ', n);
+    if (!is_blank(text)) text.copy(at, std::min(text.size(), n));
+}
+
+// The digits of a number (blanks, underscores and the point left out) padded with zeros on the left
+// to n characters, cut to n when longer; zeros for a number that is blank or 0.
+void put_zero_filled(char* at, std::size_t n, std::string_view text) {
+    std::string rest;
+    for (char c : text)
+        if (c != '_' && c != ' ' && c != '.') rest += c;
+    if (is_blank(rest) || amount_value(rest) == 0) {
+        std::memset(at, '0', n);
+        return;
     }
-    std::string value = f.source(src);
+    const std::size_t len = std::min(rest.size(), n);
+    std::memset(at, '0', n - len);
+    rest.copy(at + (n - len), len);
+}
+
+// Writes the field into its place in the record: exactly f.len characters.
+void put_field(char* at, const MagField& f, const MagSource& src) {
+    const std::size_t n = std::size_t(f.len);
+    if (f.format == F::Constant) {
+        put_blank_padded(at, n, "");
+        std::string_view c(f.constant);
+        c.copy(at, std::min(c.size(), n));
+        return;
+    }
+    const std::string value = f.source(src);
     switch (f.format) {
-    case F::Digits: return pad_blank(digits_of(value), f.len);
-    case F::Number: return zero_fill(value, f.len);
+    case F::Digits: put_blank_padded(at, n, digits_of(value)); break;
+    case F::Number: put_zero_filled(at, n, value); break;
     case F::NumberOrBlank:
-        if (is_blank(value) || amount_value(value) == 0) return std::string(std::size_t(f.len), ' ');
-        return zero_fill(value, f.len);
-    default: return pad_blank(value, f.len);
+        if (is_blank(value) || amount_value(value) == 0) put_blank_padded(at, n, "");
+        else put_zero_filled(at, n, value);
+        break;
+    default: put_blank_padded(at, n, value); break;
     }
 }
 
 }  // namespace
 
 std::string pad_blank(std::string_view text, int n) {
-    std::string out(std::size_t(n), ' ');
-    if (!is_blank(text)) text.copy(out.data(), std::min(text.size(), std::size_t(n)));
+    std::string out(std::size_t(std::max(n, 0)), ' ');
+    put_blank_padded(out.data(), out.size(), text);
     return out;
 }
 
 std::string zero_fill(std::string_view text, int n) {
-    std::string rest;
-    for (char c : text)
-        if (c != '_' && c != ' ' && c != '.') rest += c;
-    if (is_blank(rest) || amount_value(rest) == 0) return std::string(std::size_t(n), '0');
-    if (rest.size() >= std::size_t(n)) return rest.substr(0, std::size_t(n));
-    return std::string(std::size_t(n) - rest.size(), '0') + rest;
+    std::string out(std::size_t(std::max(n, 0)), '0');
+    put_zero_filled(out.data(), out.size(), text);
+    return out;
 }
 
 void mag_upper(std::string& record) {
@@ -203,7 +224,7 @@ std::string mag_build(std::span<const MagField> layout, const MagSource& src) {
     std::string rec(kMagRecordLength, ' ');
     for (const MagField& f : layout) {
         if (f.pos < 1 || f.len < 1 || f.pos - 1 + f.len > kMagRecordLength) continue;
-        rec.replace(std::size_t(f.pos - 1), std::size_t(f.len), format_field(f, src));
+        put_field(rec.data() + (f.pos - 1), f, src);
     }
     mag_upper(rec);
     for (char& c : rec)
