@@ -27,7 +27,7 @@ constexpr int kCommandExitWaitMs = 500;
 constexpr int kProgramEndWaitMs = 2000;
 // A command that ends within this time of its start (with a failure status) could not be started.
 constexpr int kCommandStartCheckMs = 100;
-// Bytes gathered before they are written.
+// Bytes gathered for a command before they are written to its pipe.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
 enum class JobKind { None, File, Pipe, Pdf };
@@ -37,7 +37,7 @@ struct Job {
     int fd = -1;
     pid_t pid = -1;
     std::unique_ptr<PrintJob> pdf;
-    std::string block;            // bytes not yet written (file and command jobs)
+    std::string block;            // bytes not yet written to a command
     bool dead = false;            // a write failed: the rest of the job is dropped
     std::uint8_t failure = 0;     // the status bits the failure is reported with
 };
@@ -276,6 +276,12 @@ void printer_port_write(int port, const char* data, std::size_t size) {
     if (job.dead || size == 0) return;
     if (job.kind == JobKind::Pdf) {
         if (!job.pdf->write(data, size)) fail(job, EIO);
+        return;
+    }
+    if (job.kind == JobKind::File) {
+        // A file or device gets each string as it is sent, as a printer did: what was printed
+        // before a crash or a power cut is there.
+        write_fd(job, data, size);
         return;
     }
     job.block.append(data, size);

@@ -69,7 +69,8 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language);
 // Ends the port's job now (the command's output goes to the spooler, the PDF is written); a
 // failure is reported at the next status read.
 void printer_port_end_job(int port);
-// Sends bytes to the port's current job (a job is started first when there is none).
+// Sends bytes to the port's current job (a job is started first when there is none). A file or
+// device gets them at once; a command gets them in blocks (and whenever the program waits).
 void printer_port_write(int port, const char* data, std::size_t size);
 // Writes out the gathered bytes of every job now; the keyboard does it before the program waits
 // for a key, so whatever was printed before a question or a pause is on the printer.

@@ -37,11 +37,8 @@ struct PrinterTest : ::testing::Test {
         unsetenv("TALVO_LPT2");
     }
     void config(const std::string& b) { dir.write("wdprnt", b); }
-    // What the printer has received: the bytes gathered so far are written out first.
-    std::string printed(const char* file = "LPT1.PRN") const {
-        printer_port_flush_all();
-        return dir.read(file);
-    }
+    // What the printer has received.
+    std::string printed(const char* file = "LPT1.PRN") const { return dir.read(file); }
 };
 
 TEST_F(PrinterTest, ControlStringsOfTheThreeTypes) {
@@ -198,17 +195,13 @@ TEST_F(PrinterTest, CentredLines) {
 
 // Bytes are gathered into blocks, and what was printed is on the printer before the program
 // waits for the user (a question, a pause, the calculator's next entry).
-TEST_F(PrinterTest, GatheredBytesGoOutBeforeTheProgramWaitsForAKey) {
+TEST_F(PrinterTest, EachStringReachesAFileDestinationAtOnce) {
     config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
     ASSERT_EQ(prn_ready(), 1);
     prn_puts("line one");
-    EXPECT_EQ(dir.read("LPT1.PRN"), "") << "one string is not a system call of its own";
-    screen.host.type("k");
-    std::uint8_t ch = 0, scan = 0;
-    kbd_getkey(ch, scan);
-    EXPECT_EQ(dir.read("LPT1.PRN"), "\rline one");
-    prn_puts(std::string(70 * 1024, 'x'));  // more than a block goes out without waiting
-    EXPECT_GE(dir.read("LPT1.PRN").size(), 64u * 1024);
+    EXPECT_EQ(dir.read("LPT1.PRN"), "\rline one");  // there even if the program died now
+    prn_puts(std::string(70 * 1024, 'x'));
+    EXPECT_EQ(dir.read("LPT1.PRN").size(), 9u + 70 * 1024);
 }
 
 TEST_F(PrinterTest, SpacePausesAndEscAbortsBetweenStrings) {
@@ -283,8 +276,7 @@ TEST_F(PrinterTest, FullDiskIsPaperOutAtTheNextReadyCheck) {
     ASSERT_EQ(prn_ready(), 1);
     {
         FullDisk full;
-        prn_puts(std::string(300, 'x'));
-        printer_port_flush_all();  // the bytes meet the full disk when they are written
+        prn_puts(std::string(300, 'x'));  // meets the full disk as it is sent
     }
     screen.host.record_screens = true;
     screen.host.type(" ");  // the next check finds room again

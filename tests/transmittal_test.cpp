@@ -71,11 +71,8 @@ struct Printing {
         }
         g_run.summary_count = n;
     }
-    // What the printer has received: the bytes gathered so far are written out first.
-    std::string printed() const {
-        printer_port_flush_all();
-        return dir.read("LPT1.PRN");
-    }
+    // What the printer has received.
+    std::string printed() const { return dir.read("LPT1.PRN"); }
 };
 
 TEST(Transmittal, PageCount) {
