@@ -11,6 +11,9 @@ talvo_missing_packages() {
   [ -e /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
   [ -e /usr/include/vterm.h ] || missing+=(libvterm-dev)
   [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+  # The fuzz tree: clang and its libFuzzer runtime.
+  command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+  compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)
   echo "${missing[@]}"
 }
 
