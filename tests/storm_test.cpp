@@ -1,0 +1,97 @@
+// Keystroke storms through prep1042 from each of its screens: thousands of seeded random keys,
+// after which every data file keeps its exact size and Esc still leaves the program.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "prep/prep1042.h"
+#include "returns/records.h"
+#include "returns/return_file.h"
+#include "tests/storm.h"
+#include "toolkit/msgbox.h"
+
+namespace {
+
+// TALVO_STORM_KEYS and TALVO_STORM_SEED make a longer or a different storm, e.g.
+//   TALVO_STORM_KEYS=200000 TALVO_STORM_SEED=7 build/san/tests/talvo_tests --gtest_filter='Storm*'
+long env_number(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atol(v) : fallback;
+}
+const long kKeysPerStorm = env_number("TALVO_STORM_KEYS", 3000);
+const unsigned kFirstSeed = unsigned(env_number("TALVO_STORM_SEED", 1042));
+
+const std::vector<SizeRule> kPrepFiles = {
+    {"*.H97", sizeof(Record1042)},
+    {"*.J97", sizeof(Record1042S), true},
+    {"mag3.tmp", 13},
+};
+
+int run_prep(HeadlessHost& host, std::vector<const char*> args) {
+    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    args.insert(args.begin(), "prep1042");
+    int status = prep1042_main(host, int(args.size()), args.data());
+    s1042_close();
+    return status;
+}
+
+// A return with an agent and three Forms 1042-S.
+void write_return() {
+    Record1042 r{};
+    r.form_count = 3;
+    std::strcpy(r.agent_name, "Storm Trading Co");
+    std::strcpy(r.agent_idn, "12-3456789");
+    std::strcpy(r.liability[0][0], "   1000.00");
+    std::ofstream("STORM.H97", std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
+    std::ofstream j97("STORM.J97", std::ios::binary);
+    for (const char* last : {"Adams", "Baker", "Clark"}) {
+        Record1042S s{};
+        std::strcpy(s.line1_income_code, "01");
+        std::strcpy(s.line1_gross, "    100.00");
+        std::strcpy(s.recipient_last_name, last);
+        j97.write(reinterpret_cast<const char*>(&s), sizeof s);
+    }
+}
+
+StormTarget prep_target(const char* name, std::function<void(HeadlessHost&)> to_screen, bool named = true) {
+    StormTarget t;
+    t.name = name;
+    t.run = [named](HeadlessHost& host) {
+        return named ? run_prep(host, {"STORM"}) : run_prep(host, {});
+    };
+    t.files = write_return;
+    t.to_screen = std::move(to_screen);
+    t.sizes = kPrepFiles;
+    return t;
+}
+
+std::vector<StormTarget> prep_targets() {
+    return {
+        prep_target("control page 1", [](HeadlessHost&) {}),
+        prep_target("control page 2", [](HeadlessHost& h) { h.key(kScanPgDn); }),
+        prep_target("control page 3", [](HeadlessHost& h) { h.key(kScanPgDn).key(kScanPgDn); }),
+        prep_target("Forms 1042-S screen", [](HeadlessHost& h) { h.alt('m').type("s"); }),
+        prep_target("1042-S form menu", [](HeadlessHost& h) { h.alt('m').type("s").alt('m'); }),
+        prep_target("main menu", [](HeadlessHost& h) { h.alt('m'); }),
+        prep_target("printer menu", [](HeadlessHost& h) { h.alt('m').type("p"); }),
+        prep_target("help menu", [](HeadlessHost& h) { h.alt('m').type("h"); }),
+        prep_target("help viewer", [](HeadlessHost& h) { h.key(kScanAltH); }),
+        prep_target("start-up prompt", [](HeadlessHost&) {}, false),
+    };
+}
+
+TEST(Storm, Prep1042FromEveryScreen) {
+    unsigned seed = kFirstSeed;
+    for (const StormTarget& t : prep_targets()) {
+        SCOPED_TRACE(t.name);
+        StormReport r = run_storm(t, ++seed, kKeysPerStorm);
+        for (const auto& f : r.faults) ADD_FAILURE() << t.name << " (seed " << seed << "): " << f;
+        EXPECT_GE(r.keys, kKeysPerStorm);
+        std::printf("storm %-22s seed %u: %ld keys, %d starts\n", t.name, seed, r.keys, r.starts);
+    }
+}
+
+}  // namespace
