@@ -42,6 +42,7 @@ bool record1042_load(const char* name, bool tell_missing) {
         if (tell_missing) box_no_file();
         return false;
     }
+    terminate_slots(g_rec.r1042);
     // A count no return can hold (a damaged file) would drive the Forms 1042-S screen into slots
     // that were never shown: it is read as the number of whole forms the .J97 holds.
     if (g_rec.r1042.form_count < 0 || g_rec.r1042.form_count > kMaxForms1042S) {
@@ -84,7 +85,19 @@ bool s1042_open(const char* name) {
     std::FILE* f = fopen_regular(path, "r+b");
     if (!f && !file_exists(path)) f = fopen_regular(path, "w+b");
     g_j97.file.reset(f);
-    return f != nullptr;
+    if (!f) return false;
+    // A file that ends inside a slot (cut short, or with bytes past its last form) is made whole:
+    // the partial slot is filled with the zero bytes it is read with, so the file always holds whole
+    // forms.
+    std::int64_t size = regular_file_size(path);
+    std::int64_t whole = std::int64_t(sizeof(Record1042S));
+    if (size > 0 && size % whole != 0) {
+        Record1042S partial;
+        int k = int(size / whole) + 1;
+        s1042_read_into(k, partial);
+        s1042_write_from(k, partial);  // a failure has shown the "DISK SPACE" box
+    }
+    return true;
 }
 
 void s1042_close() { g_j97.file.reset(); }
@@ -96,6 +109,7 @@ bool s1042_read_into(int k, Record1042S& out) {
     std::size_t n = std::fread(&out, 1, sizeof out, g_j97.file.get());
     // A slot the file does not hold (a short file) reads as empty.
     std::memset(reinterpret_cast<char*>(&out) + n, 0, sizeof out - n);
+    terminate_slots(out);
     return n == sizeof out;
 }
 
