@@ -1,18 +1,32 @@
 // prep1042 in the terminal.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/command_line.h"
 #include "platform/terminal_host.h"
 #include "prep/prep1042.h"
 
+static const ProgramInfo kInfo = {
+    "prep1042",
+    "[NAME]\n1\n-- NAME",
+    "Prepares Form 1042 and its Forms 1042-S for tax year 1997 in the current directory.\n"
+    "NAME is the return's base name (up to 8 characters; its files are NAME.H97, NAME.J97, ...).\n"
+    "Without NAME, or with 1, the program starts with its banner and asks for the name.\n"
+    "Use -- before a NAME that begins with \"-\".",
+};
+
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    int status = 0;
+    if (standard_options(argc, argv, kInfo, args, status)) return status;
     std::string error;
     auto host = terminal_host_open(error);
     if (!host) {
         std::fprintf(stderr, "prep1042: %s\n", error.c_str());
         return 1;
     }
-    int status = prep1042_main(*host, argc, argv);
+    status = prep1042_main(*host, int(args.size()), args.data());
     host->present();
     terminal_host_close();
     return status;

@@ -111,8 +111,10 @@ void copy_slot(char (&to)[N], const char* from) {
 }
 
 void show_position(int pos, int count) {
-    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", pos);
-    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d", count);
+    // Both lie in 0..9999 (the count is kept in that range when a return is read).
+    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", std::clamp(pos, 0, 9999));
+    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d",
+                  std::clamp(count, 0, 9999));
 }
 
 void show_current() {

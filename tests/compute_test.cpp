@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 template <std::size_t N>
 void set(char (&slot)[N], const char* text) {
     std::memset(slot, 0, N);
-    std::strncpy(slot, text, N - 1);
+    std::memcpy(slot, text, std::min(std::strlen(text), N - 1));
 }
 
 TEST(Form1042Recompute, TotalsPaymentsAndBalance) {
