@@ -1,0 +1,140 @@
+// A save killed at any moment (SIGKILL: power lost, the process killed) never leaves a return file
+// of the wrong size or with parts of two saves: a child saves in a loop and is killed at random
+// times, hundreds of saves in all, and after each kill the file is one whole save.
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "returns/records.h"
+#include "returns/return_file.h"
+#include "tests/test_support.h"
+
+namespace {
+
+constexpr int kKills = 60;
+
+// A counter the killed children share with the test.
+struct Shared {
+    std::atomic<long> saves{0};
+};
+
+Shared* shared_counter() {
+    void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : new (p) Shared;
+}
+
+// Runs `save(round)` in a child until it is killed after a random pause; `check` judges the files.
+template <class Save, class Check>
+long kill_during_saves(Save save, Check check) {
+    Shared* shared = shared_counter();
+    if (!shared) return -1;
+    std::mt19937 rng(15);
+    for (int round = 0; round < kKills; ++round) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            Screen screen;
+            for (long n = 0;; ++n) {
+                save(n);
+                shared->saves.fetch_add(1);
+            }
+        }
+        usleep(useconds_t(500 + rng() % 8000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        check();
+    }
+    long saves = shared->saves.load();
+    munmap(shared, sizeof(Shared));
+    return saves;
+}
+
+Record1042 return_of(char c) {
+    Record1042 r;
+    std::memset(&r, c, sizeof r);
+    r.form_count = 0;
+    terminate_slots(r);
+    return r;
+}
+
+Record1042S form_of(char c) {
+    Record1042S r;
+    std::memset(&r, c, sizeof r);
+    terminate_slots(r);
+    return r;
+}
+
+// The test's directory: on a memory file system when there is one, where a save costs microseconds
+// and so hundreds of saves are cut at every stage; else under the temporary directory.
+struct KillDir : TempDir {
+    KillDir() {
+        std::error_code ec;
+        if (!std::filesystem::is_directory("/dev/shm", ec)) return;
+        disk = path;
+        shm = std::filesystem::path("/dev/shm") / path.filename();
+        std::filesystem::create_directories(shm, ec);
+        if (!ec) std::filesystem::current_path(shm, ec);
+        if (!ec) path = shm;
+    }
+    ~KillDir() {
+        std::error_code ec;
+        std::filesystem::current_path(old, ec);
+        if (!shm.empty()) std::filesystem::remove_all(shm, ec);
+        if (!disk.empty()) path = disk;  // the base removes the directory it made
+    }
+    std::filesystem::path shm, disk;
+};
+
+template <class R>
+std::string bytes_of(const R& r) {
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
+    KillDir dir;
+    const std::string a = bytes_of(return_of('a')), b = bytes_of(return_of('b'));
+    dir.write("ACME.H97", a);
+    long saves = kill_during_saves(
+        [](long n) {
+            g_rec.r1042 = return_of(n % 2 ? 'b' : 'a');
+            record1042_save("ACME");
+        },
+        [&] {
+            std::string now = dir.read("ACME.H97");
+            ASSERT_TRUE(now == a || now == b) << now.size() << " bytes";
+        });
+    EXPECT_GE(saves, 200);
+    std::printf("%ld saves of the return, %d kills\n", saves, kKills);
+}
+
+TEST(KilledSaves, FormsKeepWholeSlots) {
+    KillDir dir;
+    dir.write("ACME.H97", bytes_of(return_of('a')));
+    const std::string a = bytes_of(form_of('a')), b = bytes_of(form_of('b'));
+    dir.write("ACME.J97", a + a + a);
+    long saves = kill_during_saves(
+        [](long n) {
+            if (n == 0) s1042_open("ACME");
+            s1042_write_from(int(n % 3) + 1, form_of((n / 3) % 2 ? 'b' : 'a'));
+        },
+        [&] {
+            std::string now = dir.read("ACME.J97");
+            ASSERT_EQ(now.size(), 3 * a.size());
+            for (int k = 0; k < 3; ++k) {
+                std::string slot = now.substr(std::size_t(k) * a.size(), a.size());
+                EXPECT_TRUE(slot == a || slot == b) << "slot " << k + 1;
+            }
+        });
+    EXPECT_GE(saves, 200);
+    std::printf("%ld writes of forms, %d kills\n", saves, kKills);
+}
+
+}  // namespace
