@@ -1,5 +1,7 @@
 #include "tests/storm.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 
@@ -51,7 +53,9 @@ std::vector<std::string> size_faults(const std::vector<SizeRule>& rules) {
     std::vector<std::string> faults;
     for (const auto& e : fs::directory_iterator(".")) {
         std::string name = e.path().filename().string();
-        if (name[0] == '.' && name.find(".tmp") != std::string::npos) faults.push_back(name + " left by a save");
+        const std::string tmp = ".tmp" + std::to_string(::getpid());  // the end of a save's temporary name
+        if (name[0] == '.' && name.size() > tmp.size() && name.compare(name.size() - tmp.size(), tmp.size(), tmp) == 0)
+            faults.push_back(name + " left by a save");
         if (!e.is_regular_file()) continue;
         std::size_t size = std::size_t(e.file_size());
         for (const SizeRule& rule : rules) {

@@ -64,7 +64,9 @@ int fuzz_run_prep(HeadlessHost& host, std::vector<const char*> args) {
 void fuzz_check_data_files() {
     for (const auto& e : fs::directory_iterator(".")) {
         std::string name = e.path().filename().string();
-        fuzz_check(name.rfind(".", 0) != 0 || name.find(".tmp") == std::string::npos, "a save left its temporary file");
+        const std::string tmp = ".tmp" + std::to_string(::getpid());  // the end of a save's temporary name
+        fuzz_check(name[0] != '.' || name.size() < tmp.size() || name.compare(name.size() - tmp.size(), tmp.size(), tmp) != 0,
+                   "a save left its temporary file");
         if (!e.is_regular_file()) continue;
         auto size = e.file_size();
         if (dos_match("*.H97", name)) fuzz_check(size == sizeof(Record1042), ".H97 of the wrong size");
