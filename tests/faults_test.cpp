@@ -1,6 +1,7 @@
-// A save killed at any moment (SIGKILL: power lost, the process killed) never leaves a return file
-// of the wrong size or with parts of two saves: a child saves in a loop and is killed at random
-// times, hundreds of saves in all, and after each kill the file is one whole save.
+// Faults during saves. A save killed at any moment (SIGKILL: power lost, the process killed) never
+// leaves a return file of the wrong size or with parts of two saves: a child saves in a loop and is
+// killed at random times, hundreds of saves in all, and after each kill the file is one whole save.
+// A full disk at every save of prep1042 gives the "DISK SPACE" box and keeps the files whole.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
+#include "prep/prep1042.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
+#include "tests/storm.h"
 #include "tests/test_support.h"
+#include "toolkit/msgbox.h"
 
 namespace {
 
@@ -135,6 +140,64 @@ TEST(KilledSaves, FormsKeepWholeSlots) {
         });
     EXPECT_GE(saves, 200);
     std::printf("%ld writes of forms, %d kills\n", saves, kKills);
+}
+
+TEST(FullDiskSaves, EverySaveOfPrep1042KeepsWholeFiles) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;  // each followed by a key for the box it may bring
+        int forms = 1;                  // Forms 1042-S on file at the start
+    } cases[] = {
+        {"the first form of a return", {"\x1b" "ms", "06", "\x1b" "\x51", "\x1b"}, 0},
+        {"exit", {"TYPED\r", "\x1bY"}},
+        {"load another return", {"TYPED\r", "\x1b" "ml"}},
+        {"format for mag media", {"\x1b" "mf"}},
+        {"start 1042-S, page through, leave", {"\x1b" "ms", "06", "\x1b" "\x51", "\x1b"}},
+        {"add a form", {"\x1b" "ms", "06", "\x1b" "ma", "15", "\x1b"}},
+        {"delete a form", {"\x1b" "ms", "\x1b" "md", "\x1b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Record1042 r{};
+        r.form_count = std::int16_t(c.forms);
+        std::strcpy(r.agent_name, "OLD AGENT");
+        Record1042S f{};
+        std::strcpy(f.recipient_last_name, "Adams");
+        const std::string h97 = bytes_of(r), j97 = bytes_of(f);
+        dir.write("ACME.H97", h97);
+        if (c.forms) dir.write("ACME.J97", j97);
+        HeadlessHost host;
+        host.record_screens = true;
+        for (const char* k : c.keys) {
+            // "\x1b" then a letter stands for Alt+letter; "\x1b\x51" for PgDn.
+            std::string keys = k;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i] == '\x1b' && i + 1 < keys.size() && keys[i + 1] == '\x51') host.key(kScanPgDn), ++i;
+                else if (keys[i] == '\x1b' && i + 1 < keys.size() && keys[i + 1] != 'Y') host.alt(keys[++i]);
+                else host.type(std::string(1, keys[i]));
+            }
+            host.key(kScanHome);
+        }
+        host.terminate();
+        int status;
+        {
+            FullDisk full;
+            g_help_dir_override = TALVO_HELP_BUILD_DIR;
+            const char* args[] = {"prep1042", "ACME"};
+            status = prep1042_main(host, 2, args);
+        }
+        s1042_close();
+        EXPECT_EQ(status, 0);
+        bool told = false;
+        for (const auto& s : host.screens) told = told || s.find("Insufficient disk space.  Data may be lost.") != std::string::npos;
+        EXPECT_TRUE(told) << [&] { std::string all; for (auto& s : host.screens) all += s.substr(0, 82 * 12) + "\n"; return all; }();
+        std::string now = dir.read("ACME.H97");
+        EXPECT_TRUE(now == h97) << now.size() << " bytes, first change at " << std::mismatch(now.begin(), now.end(), h97.begin(), h97.end()).first - now.begin() << "\n" << host.screens.back();
+        EXPECT_EQ(dir.read("ACME.J97").size() % sizeof(Record1042S), 0u);
+        EXPECT_FALSE(dir.exists("mag3.tmp"));
+        EXPECT_TRUE(size_faults({{"*.H97", sizeof(Record1042)}, {"*.J97", sizeof(Record1042S), true}}).empty());
+    }
 }
 
 }  // namespace
