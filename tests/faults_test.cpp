@@ -63,19 +63,12 @@ long kill_during_saves(Save save, Check check) {
 }
 
 Record1042 return_of(char c) {
-    Record1042 r;
-    std::memset(&r, c, sizeof r);
+    Record1042 r = filled_record<Record1042>(c);
     r.form_count = 0;
-    terminate_slots(r);
     return r;
 }
 
-Record1042S form_of(char c) {
-    Record1042S r;
-    std::memset(&r, c, sizeof r);
-    terminate_slots(r);
-    return r;
-}
+Record1042S form_of(char c) { return filled_record<Record1042S>(c); }
 
 // The test's directory: on a memory file system when there is one, where a save costs microseconds
 // and so hundreds of saves are cut at every stage; else under the temporary directory.

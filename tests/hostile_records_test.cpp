@@ -30,13 +30,12 @@ int run(HeadlessHost& host) {
 
 // Every slot filled with its own letter (A, B, C ... in file order) and no NUL anywhere.
 template <class R>
-std::string lettered(const SlotTable& slots, std::size_t from = 0) {
+std::string lettered(const SlotTable& slots) {
     std::string bytes(sizeof(R), '\0');
     int letter = 0;
     for (std::size_t i = 0; i < slots.count; ++i)
         for (std::size_t k = 0; k < slots.runs[i].count; ++k, ++letter)
             std::memset(&bytes[slots.runs[i].offset + k * slots.runs[i].size], 'A' + letter % 26, slots.runs[i].size);
-    (void)from;
     return bytes;
 }
 
@@ -66,8 +65,10 @@ void expect_frames_whole(const HeadlessHost& host) {
             std::size_t end = screen.find('\n', pos);
             std::string line = screen.substr(pos, end - pos);
             pos = end + 1;
-            if (row >= 2) EXPECT_TRUE(line.size() >= 3 && line.compare(line.size() - 3, 3, "║") == 0)
-                << "row " << row << ":\n" << screen;
+            if (row >= 2) {
+                EXPECT_TRUE(line.size() >= 3 && line.compare(line.size() - 3, 3, "║") == 0)
+                    << "row " << row << ":\n" << screen;
+            }
         }
     }
 }

@@ -51,14 +51,7 @@ Record1042S slot_of(const std::string& file, int k) {
     return r;
 }
 
-// A record filled with one byte in every slot (each still ends in its NUL), so that moved slots
-// are recognised byte for byte.
-Record1042S filled(char c) {
-    Record1042S r;
-    std::memset(&r, c, sizeof r);
-    terminate_slots(r);
-    return r;
-}
+Record1042S filled(char c) { return filled_record<Record1042S>(c); }
 
 Record1042S named(const char* last) {
     Record1042S r{};

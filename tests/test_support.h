@@ -2,10 +2,12 @@
 // temporary working directory for each test.
 #pragma once
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/headless_host.h"
+#include "returns/records.h"
 #include "toolkit/screen.h"
 
 // Runs the test in a new empty directory and goes back on destruction.
@@ -35,3 +37,13 @@ struct Screen {
     std::string text() const { return host.dump_text(); }
     std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
 };
+
+// A record with one byte in every text slot, each slot still ending in its NUL, so that a slot is
+// recognised byte for byte wherever it goes.
+template <class R>
+R filled_record(char c) {
+    R r;
+    std::memset(&r, c, sizeof r);
+    terminate_slots(r);
+    return r;
+}
