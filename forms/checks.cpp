@@ -112,6 +112,12 @@ bool is_blank(std::string_view text) {
 
 bool is_x(std::string_view text) { return !text.empty() && (text[0] == 'X' || text[0] == 'x'); }
 
+std::string_view trim_blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void right_justify(char* text) {
     const std::size_t n = std::strlen(text);
     if (n == 0 || n >= 10) return;
@@ -188,16 +194,19 @@ bool is_number(std::string_view text) {
     return true;
 }
 
+bool amount_fits(std::string_view text) {
+    const float value = to_single(amount_value(text));
+    return double(value) <= 9999999.99 && fixed_7_2(value).size() <= 10;
+}
+
 void fmt_amount(char* text) {
     if (*text == '\0') return;  // an empty field stays empty
-    const float value = to_single(amount_value(text));
-    const std::string s = fixed_7_2(value);
-    if (double(value) > 9999999.99 || s.size() > 10) {
+    if (!amount_fits(text)) {
         bell();
         std::strcpy(text, "0000000.00");
         return;
     }
-    std::strcpy(text, right_justified(s).c_str());
+    std::strcpy(text, right_justified(fixed_7_2(to_single(amount_value(text)))).c_str());
 }
 
 bool date_check(std::string_view text) {

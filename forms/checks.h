@@ -30,6 +30,9 @@ bool is_blank(std::string_view text);
 // The first character is "X" or "x".
 bool is_x(std::string_view text);
 
+// The text without the blanks at either end.
+std::string_view trim_blanks(std::string_view text);
+
 // Puts blanks in front of a text of 1 to 9 characters until it has 10. The buffer holds 11 bytes.
 void right_justify(char* text);
 // Removes every character that is not a digit.
@@ -61,6 +64,9 @@ bool is_number(std::string_view text);
 // A value above 9999999.99, or one too negative to fit in 10 characters, rings the bell and
 // becomes "0000000.00". An empty text stays empty. The buffer holds 11 bytes.
 void fmt_amount(char* text);
+// The amount's value has a "%7.2f" layout of at most 10 characters and is not above 9999999.99,
+// so fmt_amount keeps it.
+bool amount_fits(std::string_view text);
 // A date as typed with two separators ("/" or "-"): MM-DD-YY, M-DD-YY, MM-D-YY or M-D-YY. An
 // empty text passes. The parts' values are not range-checked.
 bool date_check(std::string_view text);

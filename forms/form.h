@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "toolkit/kbd.h"
+#include "toolkit/msgbox.h"
 
 // One entry of a screen field table. A table ends with an entry whose column is 0.
 struct FieldDef {
@@ -36,19 +40,44 @@ enum Verdict : int {
     kBadEin = 109,
     kTwoMethods = 111,
     kTwoBoxes = 112,
+    kNoTcc = 117,            // the Transmitter Control Code is missing
     kBadCode = 118,
     kAllowanceCode = 122,
+    kNoFileType = 121,       // none of the four types of file is marked
     kExemptionWithRate = 123,
 };
 
+// The message box a verdict brings up. After its key the hold rule keeps the cursor on the field.
+struct VerdictBox {
+    int verdict;
+    MsgBox box;
+    MsgLine lines[4];
+    int count;
+    int text_lines = 0;            // the first lines, which say what is wrong (the rest ask for a key)
+    bool raw_key = false;          // the key is read with a single raw read (no Ctrl-C/Break)
+    bool hold_unless_up = false;   // the hold rule applies only when the field was not left with Up
+};
+
+// The editor's own checks: an amount that is not a number, a date that has no date's form.
+constexpr int kVerdictNotNumber = -1, kVerdictNotDate = -2;
+
+// What the message box of a verdict (or of an editor check) says, as one line: the lines that tell
+// what is wrong, without the key prompt. Empty for a verdict that has no box.
+std::string verdict_text(int verdict);
+
 using FieldHook = int (*)(const FieldDef* table, char* buffer, int width, int index);
 
-// What a program's editor brings: its hook, whether width-8 fields get the date check, and which
-// verdicts have a message box (the others re-edit the field silently).
+// What a program's editor brings: its hook, whether width-8 fields get the date check, which
+// verdicts have a message box (the others re-edit the field silently), and how its line editor
+// treats the underscores of an empty field.
 struct FormEngine {
     FieldHook hook;
     bool date_check = true;
     const int* verdicts_with_box = nullptr;  // list ended by 0; null: every verdict of the table
+    // The program's own message boxes, in place of the shared ones (count entries); null: shared.
+    const VerdictBox* boxes = nullptr;
+    int box_count = 0;
+    UnderscoreRule underscores = UnderscoreRule::RemoveAll;
 };
 
 // Draws the page and edits it until a key ends the page; returns that key (114 for Alt+H).

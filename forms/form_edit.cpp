@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "forms/checks.h"
@@ -18,84 +19,83 @@ constexpr std::uint8_t kFrameColour = 0x24;   // red on green
 constexpr std::uint8_t kStatusColour = 0x30;  // black on cyan
 constexpr std::uint8_t kMonoHighlight = 0x70;
 
-struct VerdictBox {
-    int verdict;
-    MsgBox box;
-    MsgLine lines[4];
-    int count;
-};
-
 // The message of every verdict and of the two built-in checks.
-constexpr int kAmountBox = -1, kDateBox = -2;
+constexpr int kAmountBox = kVerdictNotNumber, kDateBox = kVerdictNotDate;
 const VerdictBox kVerdictBoxes[] = {
-    {kAmountBox, {5, 5, 20, 4}, {{2, 2, "Not a valid number."}, {3, 4, "< PRESS ANY KEY >"}}, 2},
+    {kAmountBox, {5, 5, 20, 4}, {{2, 2, "Not a valid number."}, {3, 4, "< PRESS ANY KEY >"}}, 2, 1},
     {kDateBox,
      {30, 4, 36, 4},
      {{2, 1, "Invalid date: number-number-number"},
       {2, 2, "          or: number/number/number"},
       {2, 3, "          or: 123456"},
       {6, 4, "       < PRESS ANY KEY >"}},
-     4},
-    {kOnlyX, {25, 2, 30, 5}, {{2, 2, "Please enter  X (or x) only."}, {2, 4, "   < PRESS ANY KEY >"}}, 2},
+     4, 3},
+    {kOnlyX, {25, 2, 30, 5}, {{2, 2, "Please enter  X (or x) only."}, {2, 4, "   < PRESS ANY KEY >"}}, 2, 1},
     {kBadEinFormat,
      {30, 2, 20, 4},
      {{2, 1, "Invalid Format EIN"}, {2, 2, "  EIN: 00-0000000"}, {2, 4, " < PRESS ANY KEY >"}},
-     3},
+     3, 2},
     {kBadEin,
      {20, 2, 41, 4},
      {{2, 1, "            Invalid EIN"},
       {2, 2, "CHECK FIRST TWO DIGITS OF EMPLOYER IDN."},
       {2, 4, "          < PRESS ANY KEY >"}},
-     3},
+     3, 2},
     {kBadSsnFormat,
      {30, 2, 20, 4},
      {{2, 1, "Invalid Format SSN"}, {2, 2, " SSN: 000-00-0000"}, {2, 4, " < PRESS ANY KEY >"}},
-     3},
+     3, 2},
     {kBadSsn,
      {16, 2, 49, 4},
      {{2, 1, "            Invalid SSN"},
       {2, 2, "CHECK FIRST THREE DIGITS OF SOCIAL SECURITY NO."},
       {2, 4, "          < PRESS ANY KEY >"}},
-     3},
+     3, 2},
     {kBadIdn,
      {16, 2, 49, 4},
      {{2, 1, "Your entry does not fit the category of a"},
       {2, 2, "social security number or other idn."},
       {2, 4, "          < PRESS ANY KEY >"}},
-     3},
+     3, 2},
     {kBadCode,
      {16, 2, 52, 4},
      {{2, 1, "            Invalid Code Entered"},
       {2, 2, "Press Alt+H to access help file with code listings"},
       {2, 4, "             < PRESS ANY KEY >"}},
-     3},
+     3, 1},
     {kNeedCode,
      {6, 2, 68, 4},
      {{2, 1, "There MUST be a code entered to reference the gross amount listed."},
       {2, 2, "       Press Alt+H to access help file with code listings"},
       {2, 4, "                     < PRESS ANY KEY >"}},
-     3},
+     3, 1},
     {kNeedEntry,
      {2, 2, 76, 4},
      {{2, 1, "There MUST be an entry at this field to reference the gross amount listed."},
       {2, 2, "            Press Alt+H to access help file with code listings"},
       {2, 4, "                          < PRESS ANY KEY >"}},
-     3},
+     3, 1},
     {kExemptionWithRate,
      {20, 2, 39, 4},
      {{2, 1, "The tax rate listed is greater than 0."},
       {2, 2, "Your exemption code should be 0 here."},
       {2, 4, "        < PRESS ANY KEY >"}},
-     3},
+     3, 2},
     {kAllowanceCode,
      {16, 2, 51, 4},
      {{2, 1, "Allowance amounts valid for income code 15 only."}, {2, 4, "             < PRESS ANY KEY >"}},
-     2},
-    {kTwoMethods, {28, 2, 25, 4}, {{2, 2, "You entered TWO methods"}, {2, 4, "   < PRESS ANY KEY >"}}, 2},
-    {kTwoBoxes, {29, 2, 22, 4}, {{2, 2, "You marked TWO boxes"}, {2, 4, " < PRESS ANY KEY >"}}, 2},
+     2, 1},
+    {kTwoMethods, {28, 2, 25, 4}, {{2, 2, "You entered TWO methods"}, {2, 4, "   < PRESS ANY KEY >"}}, 2, 1},
+    {kTwoBoxes, {29, 2, 22, 4}, {{2, 2, "You marked TWO boxes"}, {2, 4, " < PRESS ANY KEY >"}}, 2, 1},
 };
 
 const VerdictBox* box_for(const FormEngine& engine, int verdict) {
+    // A program's own boxes stand for the hook's verdicts; the built-in checks keep theirs.
+    if (engine.boxes && verdict > 0) {
+        for (int i = 0; i < engine.box_count; ++i)
+            if (engine.boxes[i].verdict == verdict) return &engine.boxes[i];
+        return nullptr;
+    }
     if (verdict > 0 && engine.verdicts_with_box) {
         bool listed = false;
         for (const int* v = engine.verdicts_with_box; *v; ++v) listed |= *v == verdict;
@@ -164,8 +164,10 @@ void hold(int count) {
 }
 
 void show_box(const VerdictBox& b, int count) {
-    msg_box(b.box, b.lines, b.count);
-    hold(count);
+    MsgBox box = b.box;
+    box.raw_key = b.raw_key;
+    msg_box(box, b.lines, b.count);
+    if (!b.hold_unless_up || g_ed.moved_up == 0) hold(count);
 }
 
 int next_stop(const FieldDef* table, int count, int from) {
@@ -183,6 +185,18 @@ int prev_stop(const FieldDef* table, int from) {
 }  // namespace
 
 FormEditState g_form;
+
+std::string verdict_text(int verdict) {
+    std::string text;
+    for (const VerdictBox& b : kVerdictBoxes) {
+        if (b.verdict != verdict) continue;
+        for (int i = 0; i < b.text_lines; ++i) {
+            if (!text.empty()) text += ' ';
+            text += trim_blanks(b.lines[i].text);
+        }
+    }
+    return text;
+}
 
 void form_settle_typing(const FormEngine& engine) {
     const FieldDef* f = g_form.typing;
@@ -226,7 +240,10 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         win_gotoxy(field_col(f), f.row);
         const bool read_only = f.prompt_bg == kMarker;
         g_form.typing = &f;
+        const UnderscoreRule caller_rule = g_underscore_rule;
+        g_underscore_rule = engine.underscores;
         int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only);
+        g_underscore_rule = caller_rule;
         g_form.typing = nullptr;
 
         // The built-in checks judge what the user typed: a read-only field holds a computed value

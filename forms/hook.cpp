@@ -81,7 +81,7 @@ constexpr auto kXBoxRules = [] {
 int xbox_verdict(const XBoxRule& rule) {
     const std::string_view box = rule.box.text();
     if (is_blank(box)) return kNoVerdict;
-    if (!is_x(box)) return kOnlyX;
+    if (const int v = xbox_alone_verdict(box); v != kAcceptRedraw) return v;
     for (int i = 0; i < rule.other_count; ++i)
         if (is_x(rule.others[i].text())) return kTwoBoxes;
     return kNoVerdict;
@@ -176,6 +176,8 @@ int recipient_verdict(const char* buffer) {
 }
 
 }  // namespace
+
+int xbox_alone_verdict(std::string_view box) { return is_blank(box) || is_x(box) ? kAcceptRedraw : kOnlyX; }
 
 int form_hook(const FieldDef* /*table*/, char* buffer, int /*width*/, int /*index*/) {
     for (const Trigger& t : kTriggers)

@@ -2,8 +2,13 @@
 // Form 1042-S or Form 2758 pages, and the recomputations those fields start.
 #pragma once
 
+#include <string_view>
+
 #include "forms/form.h"
 
 // Recognises the field by which member of g_rec the buffer is (table, width and index are not
 // needed) and returns its verdict; kAcceptRedraw when no rule objects.
 int form_hook(const FieldDef* table, char* buffer, int width, int index);
+
+// The rule of an X box on its own: blank, or holding X (or x); kOnlyX otherwise, else kAcceptRedraw.
+int xbox_alone_verdict(std::string_view box);

@@ -57,6 +57,10 @@ std::vector<FieldDef> PageBuilder::finish() {
     status(1, 25, "", g_ed.key_help, 49);
     status(51, 25, "FORM:", g_ed.form_label, 6);
     status(63, 25, "FILE:", g_ed.file_label, 12);
+    return end();
+}
+
+std::vector<FieldDef> PageBuilder::end() {
     entries.push_back(FieldDef{0, 0, "", g_no_buffer, 0, 0, 0, 0, 0});
     return std::move(entries);
 }

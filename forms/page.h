@@ -28,6 +28,8 @@ struct PageBuilder {
 
     // Ends the table: the status line ("<Esc>Exit ...", "FORM:", "FILE:") and the terminator.
     std::vector<FieldDef> finish();
+    // Ends the table with the terminator alone, for pages that place their own status entries.
+    std::vector<FieldDef> end();
 
 };
 

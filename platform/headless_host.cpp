@@ -7,6 +7,14 @@
 [[noreturn]] void host_exit(int status) { throw ProgramExit{status}; }
 
 KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
+    if (!wait && !polls_see_keys) return KeyRead::None;
+    while (!script_.empty() && script_.front().idle > 0) {
+        if (!wait) {
+            if (--script_.front().idle == 0) script_.pop_front();
+            return KeyRead::None;
+        }
+        script_.pop_front();
+    }
     if (script_.empty()) {
         if (!wait) return KeyRead::None;
         if (record_screens) {
@@ -27,6 +35,11 @@ KeyRead HeadlessHost::read_key(KeyEvent& out, bool wait) {
     if (item.terminate) return KeyRead::Terminate;
     out = item.ev;
     return KeyRead::Key;
+}
+
+HeadlessHost& HeadlessHost::idle(int polls) {
+    if (polls > 0) script_.push_back({false, KeyEvent{}, polls});
+    return *this;
 }
 
 HeadlessHost& HeadlessHost::type(std::string_view text) {

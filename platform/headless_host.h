@@ -32,6 +32,9 @@ public:
     HeadlessHost& alt(char letter);             // Alt+letter
     HeadlessHost& ctrl_c() { return type("\x03"); }
     HeadlessHost& terminate();                  // the terminal closes (SIGHUP/SIGTERM)
+    // Time passes with no key: the next n polls find nothing (a wait for a key skips it), so a
+    // key after it arrives in the middle of a long print.
+    HeadlessHost& idle(int polls);
     std::size_t keys_left() const { return script_.size(); }
 
     // The screen as 25 lines of UTF-8 text (code page 437 shown as Unicode), and as 25 lines of
@@ -49,13 +52,16 @@ public:
     // How many times the program waited for a key, and, when record_screens is set, the screen
     // text at each of those waits (what the user saw when pressing each key).
     int key_waits = 0;
+    // False: a poll (kbd_poll) never sees the scripted keys, as if each key were typed only once
+    // the program waits for it; a print's pause and abort keys then take none of them.
+    bool polls_see_keys = true;
     bool record_screens = false;
     std::vector<std::string> screens;
     struct Pos { int row, col; };  // 1-based cursor position at each recorded wait
     std::vector<Pos> cursors;
 
 private:
-    struct Item { bool terminate; KeyEvent ev; };
+    struct Item { bool terminate; KeyEvent ev; int idle = 0; };
     int mode_;
     std::deque<Item> script_;
 };

@@ -74,7 +74,7 @@ class TerminalHost final : public Host {
 public:
     bool open(std::string& error) {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-            error = "prep1042 needs a terminal (standard input and output must be a terminal).";
+            error = "this program needs a terminal (standard input and output must be a terminal).";
             return false;
         }
         std::setlocale(LC_ALL, "");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "forms/hook.h"
+#include "prep/aux_form.h"
 #include "prep/commands.h"
 #include "prep/prep1042.h"
 #include "returns/convert.h"
@@ -232,10 +233,12 @@ void main_menu() {
     }
 }
 
-// What an emergency end saves: the Forms 1042-S screen's work first, then the return.
+// What an emergency end saves: the Forms 1042-S screen's work or the Form 4419 or 2758 on screen
+// first, then the return.
 void save_for_emergency() {
     form_settle_typing(kPrepEngine);
     if (g_session.s1042_active) s1042_emergency_save();
+    aux_form_emergency_save();
     if (g_session.return_open) record1042_save(g_session.file_name);
 }
 

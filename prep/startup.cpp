@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/printer_port.h"
 #include "prep/prep1042.h"
 #include "returns/names.h"
 #include "returns/session.h"
@@ -140,6 +141,8 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
         startup_prompt_loop();
         main_control();
     } catch (const ProgramExit& e) {
+        // The last print job of each port ends with the program.
+        printer_port_close_all();
         return e.status;
     }
 }

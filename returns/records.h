@@ -156,6 +156,49 @@ struct Record2758 {
     char item3_no_x[2];
 };
 
+// Form 4419, the content of a .X97 file.
+struct Record4419 {
+    char transmitter_name[41];
+    char transmitter_street[41];
+    char transmitter_city[25];
+    char transmitter_state[3];
+    char transmitter_zip[6];
+    char transmitter_zip4[5];
+    char contact_name[24];
+    char contact_title[24];
+    char phone_area[4];
+    char phone_number[8];
+    char ein[12];
+    char tax_year[5];
+    char responsible_name[33];
+    char responsible_title[31];
+    char hardware_5in[16];  // item 9, 5 1/4" diskette
+    char hardware_3in[16];  // item 9, 3 1/2" diskette
+    char software_5in[26];
+    char software_3in[26];
+    char item5_yes_x[2];
+    char item5_no_x[2];
+    char item6_yes_x[2];
+    char item6_no_x[2];
+    char form1042s_x[2];  // item 7
+    char form1098_x[2];   // Forms 1098, 1099 series, 5498, W-2G
+    char form8027_x[2];
+    char formw4_x[2];
+    char tape9_x[2];  // item 8
+    char bpi1600_x[2];
+    char bpi6250_x[2];
+    char reserved1_x[2];  // on no page
+    char track18_x[2];
+    char reserved2_x[2];  // on no page
+    char track36_x[2];
+    char form8596_x[2];  // item 7
+    char ascii_x[2];     // item 9
+    char ebcdic_x[2];
+    char irp_bbs_x[2];  // item 10
+    char protocols3780_x[2];
+    char cartridge_x[2];  // item 8
+};
+
 static_assert(std::endian::native == std::endian::little,
               "form_count is stored little-endian and the records are written as they lie");
 
@@ -222,6 +265,34 @@ static_assert(offsetof(Record2758, initial_return_x) == 453);
 static_assert(offsetof(Record2758, change_period_x) == 457);
 static_assert(offsetof(Record2758, item3_no_x) == 461);
 
+static_assert(std::is_trivially_copyable_v<Record4419> && std::is_standard_layout_v<Record4419>);
+static_assert(sizeof(Record4419) == 388);
+static_assert(offsetof(Record4419, transmitter_street) == 41);
+static_assert(offsetof(Record4419, transmitter_state) == 107);
+static_assert(offsetof(Record4419, transmitter_zip4) == 116);
+static_assert(offsetof(Record4419, contact_name) == 121);
+static_assert(offsetof(Record4419, phone_area) == 169);
+static_assert(offsetof(Record4419, ein) == 181);
+static_assert(offsetof(Record4419, tax_year) == 193);
+static_assert(offsetof(Record4419, responsible_name) == 198);
+static_assert(offsetof(Record4419, responsible_title) == 231);
+static_assert(offsetof(Record4419, hardware_5in) == 262);
+static_assert(offsetof(Record4419, software_5in) == 294);
+static_assert(offsetof(Record4419, software_3in) == 320);
+static_assert(offsetof(Record4419, item5_yes_x) == 346);
+static_assert(offsetof(Record4419, item6_yes_x) == 350);
+static_assert(offsetof(Record4419, form1042s_x) == 354);
+static_assert(offsetof(Record4419, tape9_x) == 362);
+static_assert(offsetof(Record4419, reserved1_x) == 368);
+static_assert(offsetof(Record4419, track18_x) == 370);
+static_assert(offsetof(Record4419, reserved2_x) == 372);
+static_assert(offsetof(Record4419, track36_x) == 374);
+static_assert(offsetof(Record4419, form8596_x) == 376);
+static_assert(offsetof(Record4419, ascii_x) == 378);
+static_assert(offsetof(Record4419, irp_bbs_x) == 382);
+static_assert(offsetof(Record4419, cartridge_x) == 386);
+
+
 // The text slots of a record, as runs of `count` slots of `size` bytes from `offset`, covering
 // every byte of the record but Record1042::form_count.
 struct SlotRun {
@@ -241,11 +312,12 @@ inline void terminate_slots(Record1042& r) { terminate_slots(&r, kSlots1042); }
 inline void terminate_slots(Record1042S& r) { terminate_slots(&r, kSlots1042S); }
 inline void terminate_slots(Record2758& r) { terminate_slots(&r, kSlots2758); }
 
-// The records of prep1042 in memory: the return, the Form 1042-S on screen and Form 2758.
+// The records of prep1042 in memory: the return, the Form 1042-S on screen, Forms 2758 and 4419.
 struct PrepRecords {
     Record1042 r1042;
     Record1042S r1042s;
     Record2758 r2758;
+    Record4419 r4419;
 };
 extern PrepRecords g_rec;
 

@@ -106,6 +106,11 @@ bool s1042_open(const char* name) {
     return true;
 }
 
+bool s1042_open_existing(const char* name) {
+    g_j97.file.reset(fopen_regular(data_file_name(name, ".J97"), "rb"));
+    return g_j97.file != nullptr;
+}
+
 void s1042_close() { g_j97.file.reset(); }
 
 bool s1042_is_open() { return g_j97.file != nullptr; }

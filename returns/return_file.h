@@ -25,6 +25,9 @@ std::string data_file_name(const char* name, const char* ext);
 // Forms 1042-S: record k (1-based) in slot k of <name>.J97, which stays open while the entry
 // screen runs.
 bool s1042_open(const char* name);  // opens it, or creates it when missing
+// Opens an existing <name>.J97 for reading only (printing reads the records and never writes,
+// nor creates the file); false when there is none or it cannot be read.
+bool s1042_open_existing(const char* name);
 void s1042_close();
 bool s1042_is_open();
 bool s1042_read(int k);             // into the record in memory

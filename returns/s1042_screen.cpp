@@ -260,6 +260,25 @@ const FieldDef* form1042s_page() {
     return page.data();
 }
 
+void s1042_take_agent(Record1042S& r, const Record1042& f) {
+    struct Default {
+        char* to;
+        std::size_t size;
+        const char* from;
+        std::size_t from_size;
+    } defaults[] = {
+        {r.agent_name, sizeof r.agent_name, f.agent_name, sizeof f.agent_name},
+        {r.agent_street, sizeof r.agent_street, f.agent_street, sizeof f.agent_street},
+        {r.agent_city, sizeof r.agent_city, f.agent_city, sizeof f.agent_city},
+        {r.agent_state, sizeof r.agent_state, f.agent_state, sizeof f.agent_state},
+        {r.agent_zip, sizeof r.agent_zip, f.agent_zip, sizeof f.agent_zip},
+        {r.agent_idn, sizeof r.agent_idn, f.agent_idn, sizeof f.agent_idn},
+    };
+    for (const Default& d : defaults)
+        if (is_blank(std::string_view(d.to, strnlen(d.to, d.size))))
+            std::memcpy(d.to, d.from, std::min(d.size, d.from_size));
+}
+
 bool s1042_delete(int k) {
     Record1042& f = g_rec.r1042;
     if (k < f.form_count) {
@@ -330,23 +349,7 @@ void s1042_screen(const char* name) {
     s.current = s.on_screen = 1;
     show_position(s.current, f.form_count);
     Record1042S& r = g_rec.r1042s;
-    // Agent fields left blank on the form take the return's agent.
-    struct Default {
-        char* to;
-        std::size_t size;
-        const char* from;
-        std::size_t from_size;
-    } defaults[] = {
-        {r.agent_name, sizeof r.agent_name, f.agent_name, sizeof f.agent_name},
-        {r.agent_street, sizeof r.agent_street, f.agent_street, sizeof f.agent_street},
-        {r.agent_city, sizeof r.agent_city, f.agent_city, sizeof f.agent_city},
-        {r.agent_state, sizeof r.agent_state, f.agent_state, sizeof f.agent_state},
-        {r.agent_zip, sizeof r.agent_zip, f.agent_zip, sizeof f.agent_zip},
-        {r.agent_idn, sizeof r.agent_idn, f.agent_idn, sizeof f.agent_idn},
-    };
-    for (const Default& d : defaults)
-        if (is_blank(std::string_view(d.to, strnlen(d.to, d.size))))
-            std::memcpy(d.to, d.from, std::min(d.size, d.from_size));
+    s1042_take_agent(r, f);
     std::memcpy(g_ed.form_label, "1042-S", 7);
 
     int key = edit_from_line1();
@@ -371,8 +374,8 @@ void s1042_screen(const char* name) {
         case kKeyEsc:
             g_ed.resume_field_alt = g_ed.cur_field;
             if (s1042_same_codes(r)) {
-                msg_box({2, 2, 52, 5, "", false}, {{2, 2, "All coded sections of both entries are the same."},
-                                                   {2, 3, "The two entries should be combined into one entry."},
+                msg_box({2, 2, 52, 5, "", false}, {{2, 2, kSameCodesText[0]},
+                                                   {2, 3, kSameCodesText[1]},
                                                    {2, 4, "             << PRESS ANY KEY >>"}});
                 key = form_edit(kPrepEngine, form1042s_page(), 2);
                 break;

@@ -6,16 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "tests/test_support.h"
 #include "forms/checks.h"
 #include "returns/compute.h"
 
 namespace {
-
-template <std::size_t N>
-void set(char (&slot)[N], const char* text) {
-    std::memset(slot, 0, N);
-    std::memcpy(slot, text, std::min(std::strlen(text), N - 1));
-}
 
 TEST(Form1042Recompute, TotalsPaymentsAndBalance) {
     struct Case {

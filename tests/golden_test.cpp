@@ -1,6 +1,5 @@
 // Golden screens: the pages of the return as the user sees them, text and attributes, compared
-// with files under tests/golden. Set TALVO_UPDATE_GOLDEN=1 to write them anew after a deliberate
-// change (and read the diff).
+// with files under tests/golden (expect_golden).
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,6 @@
 #include "toolkit/editor_state.h"
 
 namespace {
-
-std::string golden_path(const std::string& name) { return std::string(TALVO_SOURCE_DIR) + "/tests/golden/" + name; }
-
-void expect_golden(const std::string& name, const std::string& actual) {
-    if (std::getenv("TALVO_UPDATE_GOLDEN")) {
-        std::ofstream(golden_path(name), std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(golden_path(name), std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden file " << name;
-    std::string expected((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(actual, expected) << name;
-}
 
 // The screen while the page waits for its first key.
 HeadlessHost& page_screen(Screen& s, const FieldDef* table) {

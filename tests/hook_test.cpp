@@ -5,17 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "tests/test_support.h"
 #include "forms/checks.h"
 #include "forms/hook.h"
 #include "returns/records.h"
 
 namespace {
-
-template <std::size_t N>
-void set(char (&slot)[N], const char* text) {
-    std::memset(slot, 0, N);
-    std::strncpy(slot, text, N - 1);
-}
 
 Record1042& f1042() { return g_rec.r1042; }
 Record1042S& s() { return g_rec.r1042s; }

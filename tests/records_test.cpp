@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/test_support.h"
 #include "forms/checks.h"
 #include "returns/records.h"
 
@@ -16,11 +17,6 @@ std::array<unsigned char, sizeof(Record)> bytes_of(const Record& r) {
     std::array<unsigned char, sizeof(Record)> b;
     std::memcpy(b.data(), &r, sizeof r);
     return b;
-}
-
-template <std::size_t N>
-void set(char (&slot)[N], const char* text) {
-    std::strncpy(slot, text, N - 1);
 }
 
 template <std::size_t N>

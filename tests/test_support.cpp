@@ -3,9 +3,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include <gtest/gtest.h>
 
 TempDir::TempDir() {
     old = std::filesystem::current_path();
@@ -39,16 +42,28 @@ Screen::Screen(int mode) : host(mode) {
     win_init();
 }
 
-FullDisk::FullDisk() {
+FullDisk::FullDisk(unsigned long long max_bytes) {
     rlimit now{};
     getrlimit(RLIMIT_FSIZE, &now);
     saved_cur = now.rlim_cur, saved_max = now.rlim_max;
     std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-    now.rlim_cur = 100;
+    now.rlim_cur = rlim_t(max_bytes);
     setrlimit(RLIMIT_FSIZE, &now);
 }
 
 FullDisk::~FullDisk() {
     rlimit back{rlim_t(saved_cur), rlim_t(saved_max)};
     setrlimit(RLIMIT_FSIZE, &back);
+}
+
+void expect_golden(const std::string& name, const std::string& actual) {
+    const std::string path = std::string(TALVO_SOURCE_DIR) + "/tests/golden/" + name;
+    if (std::getenv("TALVO_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden file " << name;
+    std::string expected((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(actual, expected) << name;
 }

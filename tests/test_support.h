@@ -2,6 +2,8 @@
 // temporary working directory for each test.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,9 +23,9 @@ struct TempDir {
     bool exists(const std::string& name) const;
 };
 
-// While it lives, writes past the first 100 bytes of a file fail, as on a full disk.
+// While it lives, writes past the first 100 bytes (or max_bytes) of a file fail, as on a full disk.
 struct FullDisk {
-    FullDisk();
+    explicit FullDisk(unsigned long long max_bytes = 100);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -37,6 +39,17 @@ struct Screen {
     std::string text() const { return host.dump_text(); }
     std::string row(int r1) const { return host.row_text(r1 - 1); }  // 1-based row
 };
+
+// Compares a text or byte stream with the file tests/golden/NAME. With TALVO_UPDATE_GOLDEN=1 set
+// in the environment it writes the file anew instead (after a deliberate change; read the diff).
+void expect_golden(const std::string& name, const std::string& actual);
+
+// Fills a record's text slot with `text` (cut to the slot), the rest of the slot cleared.
+template <std::size_t N>
+void set(char (&slot)[N], const char* text) {
+    std::memset(slot, 0, N);
+    std::memcpy(slot, text, std::min(std::strlen(text), N - 1));
+}
 
 // A record with one byte in every text slot, each slot still ending in its NUL, so that a slot is
 // recognised byte for byte wherever it goes.

@@ -28,14 +28,25 @@ bool ends_edit(std::uint8_t scan) {
     return std::find(std::begin(kEndScans), std::end(kEndScans), scan) != std::end(kEndScans);
 }
 
-}  // namespace
-
-void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
+KeyEvent wait_for_key() {
     Host* h = host();
     if (!h || g_kbd.terminating) host_exit(0);
     h->present();
     KeyEvent ev;
     if (h->read_key(ev, true) == KeyRead::Terminate) session_ends();
+    return ev;
+}
+
+}  // namespace
+
+void kbd_getkey_raw(std::uint8_t& ch, std::uint8_t& scan) {
+    KeyEvent ev = wait_for_key();
+    ch = ev.ch;
+    if (ch == 0) scan = ev.scan;
+}
+
+void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
+    KeyEvent ev = wait_for_key();
     // Ctrl-C at a key read is Ctrl-C/Break: the program's handler takes over and never returns.
     if (ev.ch == kKeyCtrlC && g_kbd.on_break && !g_kbd.in_break) {
         g_kbd.in_break = true;

@@ -7,6 +7,8 @@
 // Waits for a key: ch gets the character code; for an extended key (ch 0) scan gets the scan code,
 // for an ordinary key scan is left as it was. Ctrl-C runs the break handler when one is installed.
 void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan);
+// The same wait as a single raw key read: Ctrl-C is returned as character 3, no handler runs.
+void kbd_getkey_raw(std::uint8_t& ch, std::uint8_t& scan);
 // 0 when no key waits; else the character code, or 0x100 + scan code for an extended key.
 int kbd_poll();
 

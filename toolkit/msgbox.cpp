@@ -25,10 +25,11 @@ constexpr int kMaxHelpWidth = 78, kMaxHelpHeight = 23;
 
 bool g_help_busy = false;
 
-std::uint8_t wait_key(bool hide_cursor) {
+std::uint8_t wait_key(bool hide_cursor, bool raw = false) {
     if (hide_cursor) cursor_type(0);
     std::uint8_t ch = 0, scan = 0;
-    kbd_getkey(ch, scan);
+    if (raw) kbd_getkey_raw(ch, scan);
+    else kbd_getkey(ch, scan);
     if (hide_cursor) cursor_type(1);
     return ch;
 }
@@ -101,7 +102,7 @@ int msg_box(const MsgBox& box, const MsgLine* lines, int count) {
                      g_video.reverse);
     for (int i = 0; i < count; ++i) win_puts(h, lines[i].col, lines[i].row, lines[i].text);
     win_show(h);
-    std::uint8_t ch = wait_key(box.hide_cursor);
+    std::uint8_t ch = wait_key(box.hide_cursor, box.raw_key);
     win_close(h);
     return ch;
 }

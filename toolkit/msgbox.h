@@ -17,6 +17,7 @@ struct MsgBox {
     const char* title = "";
     bool ring = true;          // the bell before the box
     bool hide_cursor = true;
+    bool raw_key = false;      // one raw key read: Ctrl-C is an ordinary key there, not Ctrl-Break
 };
 int msg_box(const MsgBox& box, std::initializer_list<MsgLine> lines);
 int msg_box(const MsgBox& box, const MsgLine* lines, int count);

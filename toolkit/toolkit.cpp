@@ -1,5 +1,7 @@
+#include "platform/printer_port.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
 VideoState g_video;
@@ -13,6 +15,9 @@ void toolkit_attach(Host& host) {
     g_ed = EditorState{};
     g_kbd = KbdHandlers{};
     g_underscore_rule = UnderscoreRule::RemoveAll;
+    // A print job left open by an earlier run on this process (tests) ends here.
+    printer_port_close_all();
+    prn_reset();
 }
 
 void bell() {

@@ -1,34 +1,17 @@
-// prep1042 as a user meets it: the real binary in an 80 x 25 pseudo-terminal.
+// prep1042 as a user meets it: the real binary in an 80 x 25 pseudo-terminal; with it talvo-csv,
+// whose imported forms prep1042 shows and counts.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/work_dir.h"
 
 namespace {
 
 const std::string kPrep = std::string(TALVO_BIN_DIR) + "/prep1042";
-
-struct WorkDir {
-    WorkDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("talvo-e2e-" + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path path;
-};
+const std::string kCsv = std::string(TALVO_BIN_DIR) + "/talvo-csv";
 
 TEST(Prep1042EndToEnd, BannerPromptAndExit) {
     WorkDir dir;
@@ -88,6 +71,72 @@ TEST(Prep1042EndToEnd, MenuWithAltAndHangupSaves) {
     std::string h97 = dir.read("ACME.H97");
     ASSERT_EQ(h97.size(), 1058u);
     EXPECT_EQ(h97.substr(24, 7), std::string("HANGUP\0", 7));
+}
+
+// A Form 1042 with its agent: name at 24, street at 60, city at 96, IDN at 117, ZIP at 129, state at 139.
+std::string acme_h97() {
+    std::string r(1058, '\0');
+    r.replace(24, 15, "Acme Trading Co");
+    r.replace(60, 9, "1 Main St");
+    r.replace(96, 11, "Springfield");
+    r.replace(117, 10, "36-1234567");
+    r.replace(129, 5, "62704");
+    r.replace(139, 2, "IL");
+    return r;
+}
+
+TEST(CsvEndToEnd, ImportedFormsShowInPrep1042AndAreCounted) {
+    WorkDir dir;
+    dir.write("ACME.H97", acme_h97());
+    dir.write("in.csv",
+              "recipient_last_name,line1_income_code,line1_gross,line1_tax_rate,line1_exemption_code,"
+              "line1_tax_withheld,line1_country_code,recipient_code,recipient_idn,recipient_street,"
+              "recipient_city,recipient_country\r\n"
+              "Smith,6,1000,30,0,300,UK,1,234-56-7890,10 High St,London,United Kingdom\r\n"
+              "M\xC3\xBCller,12,2500.5,15,0,375.08,GM,1,345-67-8901,Hauptstra\xC3\x9F" "e 1,Berlin,Germany\r\n"
+              "\"Dupont, SA\",10,750,0,1,0,FR,10,12-3456789,\"1 Rue \"\"Neuve\"\"\",Paris,France\r\n");
+    {
+        PtyTerminal term;
+        ASSERT_TRUE(term.start(kCsv, {"import", "ACME", "in.csv"}, dir.path.string())) << term.error();
+        int status = -1;
+        ASSERT_TRUE(term.wait_exit(10000, status));
+        EXPECT_EQ(status, 0) << term.screen_text();
+        EXPECT_TRUE(term.shows("imported 3 forms; ACME now holds 3")) << term.screen_text();
+    }
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string())) << term.error();
+    ASSERT_TRUE(term.wait_for_text("Withholding Agent Acme Trading Co", 10000)) << term.screen_text();
+    term.send_alt('m');
+    ASSERT_TRUE(term.wait_for_text(" start 1042-S ", 5000)) << term.screen_text();
+    term.send("s");
+    // Each page is waited for by its last line, drawn after the status and the recipient.
+    ASSERT_TRUE(term.wait_for_text("Street address   10 High St", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.wait_for_text("14 Name of state", 5000)) << term.screen_text();
+    EXPECT_TRUE(term.shows("Form #─1───of 3")) << term.screen_text();
+    EXPECT_TRUE(term.shows("(first)   Smith   "));
+    EXPECT_TRUE(term.shows("1   06       1000.00 __________    1000.00   30    0         300.00  UK"));
+    EXPECT_TRUE(term.shows("9  Withholding Agent Acme Trading Co"));
+    term.send(keys::PgDn);
+    ASSERT_TRUE(term.wait_for_text("Street address   Hauptstra\xC3\x9F" "e 1", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.wait_for_text("14 Name of state", 5000)) << term.screen_text();
+    EXPECT_TRUE(term.shows("Form #─2───of 3")) << term.screen_text();
+    EXPECT_TRUE(term.shows("(first)   M\xC3\xBCller   "));
+    term.send(keys::PgDn);
+    ASSERT_TRUE(term.wait_for_text("Street address   1 Rue \"Neuve\"", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.wait_for_text("14 Name of state", 5000)) << term.screen_text();
+    EXPECT_TRUE(term.shows("Form #─3───of 3")) << term.screen_text();
+    EXPECT_TRUE(term.shows("(first)   Dupont, SA   "));
+    EXPECT_TRUE(term.shows("1   10        750.00 __________     750.00   00    1           0.00  FR"));
+    term.send(keys::Esc);
+    ASSERT_TRUE(term.wait_for_text("FORM: 1042  ", 5000)) << term.screen_text();
+    term.send(keys::PgDn);
+    ASSERT_TRUE(term.wait_for_text("(1042-S PREPARED:          3)", 5000)) << term.screen_text();
+    term.send(keys::Esc);
+    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
+    term.send("Y");
+    int status = -1;
+    ASSERT_TRUE(term.wait_exit(5000, status));
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

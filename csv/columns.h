@@ -1,0 +1,45 @@
+// The columns of a Forms 1042-S spreadsheet, one per field of Record1042S in record order and
+// named as the record names it, and the two conversions: a form to a row of texts as the user
+// typed them, and a row to a form through the entry screen's own checks.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "returns/records.h"
+
+struct CsvColumn {
+    const char* name;
+    std::size_t offset;  // of the field's slot in Record1042S
+    std::size_t size;    // the slot's size, NUL included
+    bool x_box;          // an X box ("Void", "Corrected", awaiting Form W-8)
+};
+
+std::span<const CsvColumn> csv_columns();
+// The column of that name (letters compared without case), or -1 when the record has no such field.
+int csv_column_index(std::string_view name);
+// True for a column the entry screen computes or sets itself (net income, the line 3 totals, the
+// record number): its value in a spreadsheet is not used.
+bool csv_column_computed(int column);
+
+// The texts of a form's fields in column order, as the user typed them: UTF-8, blank fields empty,
+// no padding blanks (amounts as "1234.50").
+std::vector<std::string> form_to_cells(const Record1042S& r);
+
+// A fault of one field of a row: its column and the message.
+struct CellFault {
+    int column;
+    std::string text;
+};
+
+// Builds a form from the texts of a row (values[i] for column i, empty for a column the file does
+// not have) as the entry screen would have it after the user typed them: each field passes the
+// editor's and the field hook's checks in page order (amount formats, code lists, X boxes, SSN and
+// EIN forms, allowances, exemption and rate), empty agent fields take the agent of the return,
+// the lines are recomputed. A value that does not fit its field is refused, never cut. Returns
+// true when nothing was refused; otherwise faults lists every fault.
+bool form_from_cells(const std::vector<std::string>& values, const Record1042& f1042, Record1042S& out,
+                     std::vector<CellFault>& faults);

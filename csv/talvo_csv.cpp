@@ -1,0 +1,330 @@
+#include "csv/talvo_csv.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "csv/columns.h"
+#include "csv/csv_io.h"
+#include "forms/checks.h"
+#include "platform/files.h"
+#include "returns/names.h"
+#include "platform/command_line.h"
+#include "returns/records.h"
+#include "returns/return_file.h"
+
+namespace {
+
+constexpr std::size_t kSlot = sizeof(Record1042S);
+
+constexpr const char* kUsage =
+    "usage: talvo-csv export NAME [OUT.csv] [--separator C]\n"
+    "       talvo-csv import NAME IN.csv [--replace] [--skip-bad] [--separator C]\n";
+
+const ProgramInfo kInfo = {
+    "talvo-csv",
+    "export NAME [OUT.csv] [--separator C]\nimport NAME IN.csv [--replace] [--skip-bad] [--separator C]",
+    "Exports the Forms 1042-S of NAME.J97 as CSV rows (to standard output without OUT.csv), or\n"
+    "imports rows as new forms, each through the checks of the Forms 1042-S screen; Form 1042's\n"
+    "lines 62 and 63 are counted again.\n\n"
+    "  --replace        replace all forms instead of appending\n"
+    "  --skip-bad       import the good rows and list the refused ones\n"
+    "  --separator C    the field separator (default \",\"; \"tab\" for a tab)",
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The whole of a regular file; false when there is none.
+bool read_whole(const std::string& path, std::string& bytes) {
+    const std::int64_t size = regular_file_size(path);
+    bytes.clear();
+    if (size < 0) return false;
+    bytes.resize(std::size_t(size));
+    const long n = read_file_prefix(path, bytes.data(), bytes.size());
+    if (n < 0) return false;
+    bytes.resize(std::size_t(n));
+    return true;
+}
+
+// The return's Form 1042 into memory and the bytes of its form_count Forms 1042-S (a short .J97
+// file reads as empty forms, as the entry screen reads it). False when the return does not exist.
+bool load_return(const std::string& name, std::string& forms, std::FILE* err) {
+    if (!record1042_load(name.c_str(), false)) {
+        std::fprintf(err, "talvo-csv: %s: no such return here (%s.H97 is missing); create it in prep1042 first\n",
+                     name.c_str(), name.c_str());
+        return false;
+    }
+    read_whole(data_file_name(name.c_str(), ".J97"), forms);
+    forms.resize(std::size_t(g_rec.r1042.form_count) * kSlot, '\0');
+    return true;
+}
+
+Record1042S form_at(const std::string& forms, int k) {
+    Record1042S r;
+    std::memcpy(&r, forms.data() + std::size_t(k) * kSlot, kSlot);
+    return r;
+}
+
+const char* forms_word(std::size_t n) { return n == 1 ? "form" : "forms"; }
+
+// The state of an import while the rows are read.
+struct Import {
+    const std::string& in;
+    std::FILE* err;
+    std::size_t room;  // forms the return can still take
+
+    bool have_header = false;
+    bool header_bad = false;
+    std::vector<int> column_of_cell;  // -1: a cell with no column name
+    std::vector<Record1042S> forms;
+    std::vector<long> refused_lines;
+    bool too_many = false;
+
+    void fault(long line, std::string_view column, std::string_view text) const {
+        std::fprintf(err, "%s:%ld: %.*s: %.*s\n", in.c_str(), line, int(column.size()), column.data(),
+                     int(text.size()), text.data());
+    }
+
+    bool header(const CsvRow& row) {
+        have_header = true;
+        std::vector<bool> seen(csv_columns().size());
+        for (const CsvCell& cell : row) {
+            const std::string_view name = trim_blanks(cell.text);
+            const int column = name.empty() ? -1 : csv_column_index(name);
+            column_of_cell.push_back(column);
+            if (name.empty()) continue;
+            if (column < 0) {
+                fault(cell.line, name, "no such field in a Form 1042-S");
+                header_bad = true;
+            } else if (seen[std::size_t(column)]) {
+                fault(cell.line, name, "column given twice");
+                header_bad = true;
+            } else {
+                seen[std::size_t(column)] = true;
+            }
+        }
+        return !header_bad;
+    }
+
+    bool form_row(const CsvRow& row) {
+        const std::size_t n = csv_columns().size();
+        std::vector<std::string> values(n);
+        std::vector<long> lines(n, row.front().line);
+        bool bad = false, empty = true;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const CsvCell& cell = row[i];
+            const int column = i < column_of_cell.size() ? column_of_cell[i] : -1;
+            if (!trim_blanks(cell.text).empty()) empty = false;
+            if (column < 0) {
+                if (trim_blanks(cell.text).empty()) continue;
+                fault(cell.line, "column " + std::to_string(i + 1), "a value in a column without a name");
+                bad = true;
+                continue;
+            }
+            values[std::size_t(column)] = cell.text;
+            lines[std::size_t(column)] = cell.line;
+        }
+        if (empty) return true;  // a row with nothing in it is no form
+        std::vector<CellFault> faults;
+        Record1042S form;
+        if (!bad && !form_from_cells(values, g_rec.r1042, form, faults)) bad = true;
+        for (const CellFault& f : faults) fault(lines[std::size_t(f.column)], csv_columns()[std::size_t(f.column)].name, f.text);
+        if (bad) {
+            refused_lines.push_back(row.front().line);
+            return true;
+        }
+        if (forms.size() == room) {
+            too_many = true;
+            return false;
+        }
+        forms.push_back(form);
+        return true;
+    }
+
+    bool on_row(const CsvRow& r) { return r.empty() || (have_header ? form_row(r) : header(r)); }
+};
+
+// Puts the old .J97 back after the .H97 could not follow it.
+void restore_j97(const std::string& path, bool existed, const std::string& bytes) {
+    if (existed)
+        write_file_atomic(path, bytes.data(), bytes.size());
+    else
+        std::remove(path.c_str());
+}
+
+bool parse_separator(std::string_view value, char& separator) {
+    if (value == "\\t" || value == "tab") value = "\t";
+    if (value.size() != 1 || value == "\"" || value == "\r" || value == "\n" || value == " ") return false;
+    separator = value[0];
+    return true;
+}
+
+}  // namespace
+
+int csv_export(const std::string& name, const std::string& out_path, char separator, std::FILE* out, std::FILE* err) {
+    std::string forms;
+    if (!load_return(name, forms, err)) return kCsvRefused;
+    std::string text;
+    std::vector<std::string> names;
+    for (const CsvColumn& c : csv_columns()) names.push_back(c.name);
+    csv_append_row(text, names, separator);
+    for (int k = 0; k < g_rec.r1042.form_count; ++k) csv_append_row(text, form_to_cells(form_at(forms, k)), separator);
+
+    if (out_path.empty()) {
+        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+            std::fprintf(err, "talvo-csv: cannot write the output: %s\n", std::strerror(errno));
+            return kCsvRefused;
+        }
+    } else if (!write_file_atomic(out_path, text.data(), text.size())) {
+        std::fprintf(err, "talvo-csv: %s: cannot write it: %s\n", out_path.c_str(), std::strerror(errno));
+        return kCsvRefused;
+    }
+    return kCsvOk;
+}
+
+int csv_import(const std::string& name, const std::string& in_path, const CsvImportOptions& options, std::FILE* out,
+               std::FILE* err) {
+    std::string existing;
+    if (!load_return(name, existing, err)) return kCsvRefused;
+    if (options.replace) existing.clear();
+
+    std::unique_ptr<std::FILE, FileCloser> in(fopen_regular(in_path, "rb"));
+    if (!in) {
+        std::fprintf(err, "talvo-csv: %s: cannot read it: %s\n", in_path.c_str(),
+                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return kCsvRefused;
+    }
+    const std::size_t count = existing.size() / kSlot;
+    Import import{in_path, err, std::size_t(kMaxForms1042S) - count};
+    CsvReadError error;
+    if (!csv_read(in.get(), options.separator, [&](const CsvRow& row) { return import.on_row(row); }, error)) {
+        std::fprintf(err, "%s:%ld: %s\n", in_path.c_str(), error.line, error.text.c_str());
+        std::fprintf(err, "talvo-csv: nothing imported\n");
+        return kCsvRefused;
+    }
+    if (!import.have_header) {
+        std::fprintf(err, "%s: the file is empty: a header row naming the columns must come first\n", in_path.c_str());
+        return kCsvRefused;
+    }
+    if (import.header_bad) {
+        std::fprintf(err, "talvo-csv: nothing imported\n");
+        return kCsvRefused;
+    }
+    if (import.too_many) {
+        std::fprintf(err, "%s: %s would hold more than %d forms 1042-S, the most one return can hold; nothing imported\n",
+                     in_path.c_str(), name.c_str(), kMaxForms1042S);
+        return kCsvRefused;
+    }
+    const std::size_t refused = import.refused_lines.size();
+    if (refused > 0 && !options.skip_bad) {
+        std::fprintf(err, "talvo-csv: %zu %s refused; nothing imported\n", refused, refused == 1 ? "row" : "rows");
+        return kCsvRefused;
+    }
+
+    // The new forms follow the kept ones; each carries its slot number, as the screen sets it.
+    std::string forms = existing;
+    for (Record1042S& r : import.forms) {
+        const std::string number = std::to_string(forms.size() / kSlot + 1);  // at most 4 digits
+        std::memset(r.record_number, 0, sizeof r.record_number);
+        std::memcpy(r.record_number, number.data(), std::min(number.size(), sizeof r.record_number - 1));
+        forms.append(reinterpret_cast<const char*>(&r), kSlot);
+    }
+    const std::string j97 = data_file_name(name.c_str(), ".J97");
+    std::string old_j97;
+    const bool had_j97 = read_whole(j97, old_j97);
+    if (!write_file_atomic(j97, forms.data(), forms.size())) {
+        std::fprintf(err, "talvo-csv: %s: cannot write it: %s; nothing imported\n", j97.c_str(), std::strerror(errno));
+        return kCsvRefused;
+    }
+    // Form 1042 lines 62 and 63, counted as the entry screen counts them when it is left.
+    g_rec.r1042.form_count = std::int16_t(forms.size() / kSlot);
+    const std::string h97 = data_file_name(name.c_str(), ".H97");
+    bool saved = s1042_open(name.c_str());
+    if (saved) {
+        form1042s_summarize();
+        g_rec.r1042.padding[0] = 0;
+        saved = write_file_atomic(h97, &g_rec.r1042, sizeof g_rec.r1042);
+    }
+    if (!saved) {
+        const int e = errno;
+        s1042_close();
+        restore_j97(j97, had_j97, old_j97);
+        std::fprintf(err, "talvo-csv: %s: cannot write it: %s; nothing imported\n", h97.c_str(), std::strerror(e));
+        return kCsvRefused;
+    }
+
+    std::fprintf(out, "imported %zu %s; %s now holds %d\n", import.forms.size(), forms_word(import.forms.size()),
+                 name.c_str(), int(g_rec.r1042.form_count));
+    if (refused == 0) return kCsvOk;
+    std::string lines;
+    for (long l : import.refused_lines) lines += (lines.empty() ? "" : ", ") + std::to_string(l);
+    std::fprintf(err, "talvo-csv: skipped %zu %s (%s %s)\n", refused, refused == 1 ? "row" : "rows",
+                 refused == 1 ? "line" : "lines", lines.c_str());
+    return kCsvSkipped;
+}
+
+int talvo_csv_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    std::vector<std::string> args;
+    CsvImportOptions options;
+    bool only_args = false;
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h") {
+        std::fputs(help_text(kInfo).c_str(), out);
+        return kCsvOk;
+    }
+    if (command == "--version") {
+        std::fprintf(out, "talvo-csv (TALVO) %s\n", talvo_version());
+        return kCsvOk;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (only_args || a.empty() || a[0] != '-' || a == "-") {
+            args.emplace_back(a);
+        } else if (a == "--") {
+            only_args = true;
+        } else if (a == "--replace" && command == "import") {
+            options.replace = true;
+        } else if (a == "--skip-bad" && command == "import") {
+            options.skip_bad = true;
+        } else if (a == "--separator" || a.starts_with("--separator=")) {
+            std::string_view value;
+            if (a == "--separator") {
+                if (++i >= argc) {
+                    std::fprintf(err, "talvo-csv: --separator needs a character\n%s", kUsage);
+                    return kCsvUsage;
+                }
+                value = argv[i];
+            } else {
+                value = a.substr(std::strlen("--separator="));
+            }
+            if (!parse_separator(value, options.separator)) {
+                std::fprintf(err, "talvo-csv: --separator takes one character (not a quote or a blank), or tab\n");
+                return kCsvUsage;
+            }
+        } else {
+            std::fprintf(err, "talvo-csv: unknown option %.*s\n%s", int(a.size()), a.data(), kUsage);
+            return kCsvUsage;
+        }
+    }
+    const bool is_export = command == "export" && (args.size() == 1 || args.size() == 2);
+    const bool is_import = command == "import" && args.size() == 2;
+    if (!is_export && !is_import) {
+        std::fputs(kUsage, err);
+        return kCsvUsage;
+    }
+    if (!file_name_ok(args[0])) {
+        std::fprintf(err, "talvo-csv: %s: not a return name (up to 8 characters, optionally a point and 3 more)\n",
+                     args[0].c_str());
+        return kCsvUsage;
+    }
+    if (is_export) {
+        const std::string to = args.size() == 2 && args[1] != "-" ? args[1] : "";  // "-": standard output
+        return csv_export(args[0], to, options.separator, out, err);
+    }
+    return csv_import(args[0], args[1], options, out, err);
+}

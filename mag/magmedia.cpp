@@ -1,0 +1,99 @@
+// magmedia: start-up, the filer menu with its TCC gate, and leaving.
+
+#include "mag/magmedia.h"
+
+#include "mag/filing.h"
+#include "mag/info_pages.h"
+#include "mag/maginfo.h"
+#include "returns/return_file.h"
+#include "toolkit/help.h"
+#include "toolkit/kbd.h"
+#include "toolkit/menu.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+enum FilerCode { kBeginFiling = 66, kPrintTransmittal = 80 };
+
+// The note line of the menu: choosing it keeps the menu open.
+int menu_note() { return 0; }
+
+int filer_menu() {
+    static const MenuItem items[] = {
+        {"Begin mag file process   ", nullptr, kBeginFiling},
+        {"Print transmittal form(s)", nullptr, kPrintTransmittal},
+        {"(only valid after processing)", menu_note, 0},
+        {"", nullptr, 0},
+    };
+    return menu_popup(items, 1, 1, g_video.normal, g_video.reverse);
+}
+
+// Without a Transmitter Control Code the run cannot succeed: the user is told and gets the pages
+// to enter it; the run starts either way and its validation stops it if the code is still missing.
+void tcc_gate() {
+    if (g_mag.info.tcc[0] != '\0' && g_mag.info.tcc[0] != '_') return;
+    msg_box({41, 4, 26, 4},
+            {{2, 2, "CANNOT MAG FILE WITHOUT A"}, {2, 3, "TCC NUMBER.  SEE F-4419."}, {2, 4, " << PRESS ANY KEY >>"}});
+    info_pages(g_mag.file_name);
+}
+
+// Leaving: the filing information is saved (a failed save is not reported), the SWITCHING window
+// stays on the screen, and the program ends with status 0 for the launcher.
+[[noreturn]] void leave() {
+    save_maginfo(g_mag.info_path, g_mag.info);
+    int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(h, 2, 2, "...............SWITCHING");
+    win_show(h);
+    host_exit(0);
+}
+
+// Ctrl-C/Break and the end of the session (terminal closed, shutdown) save what leaving saves, the
+// field being typed included.
+[[noreturn]] void on_break() {
+    form_settle_typing(kMagEngine);
+    leave();
+}
+
+[[noreturn]] void on_terminate() {
+    form_settle_typing(kMagEngine);
+    save_maginfo(g_mag.info_path, g_mag.info);
+    host_exit(0);
+}
+
+}  // namespace
+
+int magmedia_main(Host& host, int argc, const char* const* argv) {
+    if (argc < 2 || !argv[1] || !argv[1][0]) return 2;  // no file to work on
+    try {
+        toolkit_attach(host);
+        g_mag = MagSession{};
+        video_init();
+        video_shadow_query();
+        win_init();
+        help_request_init();
+        g_kbd.on_break = on_break;
+        g_kbd.on_terminate = on_terminate;
+        g_mag.file_name = argv[1];
+        g_mag.info_path = data_file_name(g_mag.file_name.c_str(), ".ad3");
+        load_maginfo(g_mag.info_path, g_mag.info);
+
+        int key = info_pages(g_mag.file_name);
+        while (key != kKeyEsc && key != 0) {
+            if (key == kScanAltM) {
+                switch (filer_menu()) {
+                case kBeginFiling:
+                    tcc_gate();
+                    run_filing(g_mag.file_name);
+                    break;
+                case kPrintTransmittal: print_transmittal(); break;
+                default: break;
+                }
+            }
+            key = info_pages(g_mag.file_name);
+        }
+        leave();
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+}

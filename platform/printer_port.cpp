@@ -1,0 +1,268 @@
+// The printer ports over files, devices, commands and the PDF job sink.
+
+#include "platform/printer_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// How long a command may take to take a write before the job counts as failed, and how long the
+// end of a job waits for the command to finish its work.
+constexpr int kPipeWriteTimeoutMs = 30000;
+constexpr int kCommandExitWaitMs = 3000;
+// A command that ends within this time of its start (with a failure status) could not be started.
+constexpr int kCommandStartCheckMs = 100;
+
+enum class JobKind { None, File, Pipe, Pdf };
+
+struct Job {
+    JobKind kind = JobKind::None;
+    int fd = -1;
+    pid_t pid = -1;
+    std::unique_ptr<PrintJob> pdf;
+    bool dead = false;            // a write failed: the rest of the job is dropped
+    std::uint8_t failure = 0;     // the status bits the failure is reported with
+};
+
+struct PortState {
+    std::array<Job, 2> jobs;
+    std::array<std::uint8_t, 2> pending{};  // failures of ended jobs, for the next status read
+    std::vector<pid_t> detached;  // commands still running after their job ended
+    PdfJobSink sink = nullptr;
+};
+
+PortState g_port;
+
+Job& job_of(int port) { return g_port.jobs[port == 1 ? 1 : 0]; }
+
+void ignore_sigpipe() {
+    struct sigaction old {};
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+}
+
+// Waits up to ms for the child; true when it ended, with its wait status.
+bool wait_child(pid_t pid, int ms, int& status) {
+    for (int waited = 0;; waited += 5) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) {
+            status = 0;
+            return true;  // not ours any more (already reaped)
+        }
+        if (waited >= ms) return false;
+        usleep(5000);
+    }
+}
+
+void reap_detached() {
+    std::vector<pid_t> still;
+    for (pid_t pid : g_port.detached) {
+        int status;
+        if (!wait_child(pid, 0, status)) still.push_back(pid);
+    }
+    g_port.detached.swap(still);
+}
+
+bool failed_status(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
+
+// Ends the port's job; the status bits of a failure on the way (0 when it went well).
+std::uint8_t end_job(Job& job) {
+    std::uint8_t result = job.dead ? job.failure : 0;
+    switch (job.kind) {
+    case JobKind::None: break;
+    case JobKind::File:
+        close(job.fd);
+        break;
+    case JobKind::Pipe: {
+        close(job.fd);
+        int status;
+        if (wait_child(job.pid, kCommandExitWaitMs, status)) {
+            if (failed_status(status)) result |= kPrnIoError;
+        } else {
+            g_port.detached.push_back(job.pid);
+        }
+        break;
+    }
+    case JobKind::Pdf:
+        if (!job.pdf->finish()) result |= kPrnIoError;
+        job.pdf.reset();
+        break;
+    }
+    job = Job{};
+    return result;
+}
+
+bool space_left(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;  // devices take what they take
+    struct statvfs vfs;
+    if (fstatvfs(fd, &vfs) != 0) return true;
+    return vfs.f_bavail > 0;
+}
+
+std::uint8_t start_file(Job& job, const std::string& path) {
+    // O_NONBLOCK: a FIFO without a reader is refused at once instead of blocking the program.
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? kPrnPaperOut : kPrnIoError;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!space_left(fd)) {
+        close(fd);
+        return kPrnPaperOut;
+    }
+    job.kind = JobKind::File;
+    job.fd = fd;
+    return 0;
+}
+
+std::uint8_t start_pipe(Job& job, const std::string& command) {
+    if (command.find_first_not_of(" \t") == std::string::npos) return kPrnIoError;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return kPrnIoError;
+    ignore_sigpipe();
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return kPrnIoError;
+    }
+    if (pid == 0) {
+        // The command reads the job on its standard input; its own output would land on the
+        // program's screen, so it goes nowhere. It gets the default signal handling back.
+        setpgid(0, 0);
+        dup2(fds[0], 0);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    int status;
+    if (wait_child(pid, kCommandStartCheckMs, status) && failed_status(status)) {
+        close(fds[1]);
+        return kPrnIoError;  // the shell could not run it ("not found", not executable)
+    }
+    int flags = fcntl(fds[1], F_GETFL);
+    if (flags >= 0) fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    job.kind = JobKind::Pipe;
+    job.fd = fds[1];
+    job.pid = pid;
+    return 0;
+}
+
+std::uint8_t start_job(Job& job, int port, PrinterLanguage language) {
+    std::string dest = printer_port_destination(port);
+    if (dest[0] == '|') return start_pipe(job, dest.substr(1));
+    if (dest.rfind("pdf:", 0) == 0) {
+        if (!g_port.sink || dest.size() == 4) return kPrnIoError;
+        auto pdf = g_port.sink(dest.substr(4), language);
+        if (!pdf) return kPrnIoError;
+        job.kind = JobKind::Pdf;
+        job.pdf = std::move(pdf);
+        return 0;
+    }
+    return start_file(job, dest);
+}
+
+void fail(Job& job, int err) {
+    job.dead = true;
+    job.failure = err == ENOSPC || err == EDQUOT || err == EFBIG ? kPrnPaperOut : kPrnIoError;
+}
+
+void write_fd(Job& job, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(job.fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{job.fd, POLLOUT, 0};
+            int r = poll(&p, 1, kPipeWriteTimeoutMs);
+            if (r > 0 || (r < 0 && errno == EINTR)) continue;
+            fail(job, EIO);  // the command stopped reading
+            return;
+        }
+        fail(job, n < 0 ? errno : EIO);
+        return;
+    }
+}
+
+}  // namespace
+
+void printer_port_set_pdf_sink(PdfJobSink sink) { g_port.sink = sink; }
+
+std::string printer_port_destination(int port) {
+    int n = port == 1 ? 2 : 1;
+    const char* env = std::getenv(n == 1 ? "TALVO_LPT1" : "TALVO_LPT2");
+    if (env && *env) return env;
+    return n == 1 ? "LPT1.PRN" : "LPT2.PRN";
+}
+
+std::uint8_t printer_port_status(int port, PrinterLanguage language) {
+    reap_detached();
+    printer_port_end_job(port);
+    std::uint8_t& pending = g_port.pending[port == 1 ? 1 : 0];
+    if (pending) {
+        std::uint8_t previous = pending;
+        pending = 0;
+        return previous;
+    }
+    return start_job(job_of(port), port, language);
+}
+
+std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language) {
+    Job& job = job_of(port);
+    if (job.kind == JobKind::None || job.dead) return printer_port_status(port, language);
+    if (job.kind == JobKind::File && !space_left(job.fd)) return kPrnPaperOut;
+    return 0;
+}
+
+void printer_port_end_job(int port) { g_port.pending[port == 1 ? 1 : 0] |= end_job(job_of(port)); }
+
+void printer_port_write(int port, const char* data, std::size_t size) {
+    Job& job = job_of(port);
+    if (job.kind == JobKind::None && !job.dead) {
+        // Bytes sent with no ready check before them: a job of the default language.
+        std::uint8_t status = start_job(job, port, PrinterLanguage::Epson);
+        if (status) {
+            job.dead = true;
+            job.failure = status;
+        }
+    }
+    if (job.dead || size == 0) return;
+    if (job.kind == JobKind::Pdf) {
+        if (!job.pdf->write(data, size)) fail(job, EIO);
+        return;
+    }
+    write_fd(job, data, size);
+}
+
+void printer_port_close_all() {
+    printer_port_end_job(0);
+    printer_port_end_job(1);
+    g_port.pending = {};
+    for (pid_t pid : g_port.detached) {
+        int status;
+        wait_child(pid, kCommandExitWaitMs, status);
+    }
+    g_port.detached.clear();
+}

@@ -1,0 +1,135 @@
+#include "prep/aux_form.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "forms/checks.h"
+#include "forms/hook.h"
+#include "platform/files.h"
+#include "returns/return_file.h"
+#include "returns/session.h"
+#include "toolkit/calc.h"
+#include "toolkit/editor_state.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
+
+AuxState g_aux;
+
+namespace {
+
+const FormEngine kPrepEngine{form_hook};
+constexpr int kPageCount = 3;
+
+// The input fields of the form that lie in its record, page after page.
+template <class Visit>
+void for_each_field(const AuxForm& form, Visit visit) {
+    const FieldDef* const* pages = form.pages();
+    for (int p = 0; p < kPageCount; ++p)
+        for (const FieldDef* f = pages[p]; f->column != 0; ++f)
+            if (is_stop(*f) && f->buffer >= form.record && f->buffer + f->width < form.record + form.size)
+                visit(*f);
+}
+
+// A field's text as the checks read it: blank when it is empty, blanks or underscores.
+std::string_view field_value(const char* buffer, int width) {
+    std::string_view text(buffer, strnlen(buffer, std::size_t(width) + 1));
+    return is_blank(text) ? std::string_view() : text;
+}
+
+void take_snapshot(const AuxForm& form) { std::memcpy(g_aux.snapshot, form.record, form.size); }
+
+bool typed_since_snapshot(const AuxForm& form) {
+    bool changed = false;
+    for_each_field(form, [&](const FieldDef& f) {
+        const char* before = g_aux.snapshot + (f.buffer - form.record);
+        if (field_value(f.buffer, f.width) != field_value(before, f.width)) changed = true;
+    });
+    return changed;
+}
+
+std::string file_of(const AuxForm& form) { return data_file_name(g_session.file_name, form.ext); }
+
+void form_menu(const AuxForm& form) {
+    switch (menu_popup(form.menu, 1, 1, g_video.normal, g_video.reverse)) {
+    case kAuxSave: aux_save(form); break;
+    case kAuxLoad: aux_load(form); break;
+    case kAuxPrint: form.print(); break;
+    default: break;  // close Menu, Esc
+    }
+}
+
+}  // namespace
+
+void aux_clear(const AuxForm& form) { std::memset(form.record, 0, form.size); }
+
+bool aux_save(const AuxForm& form) {
+    if (write_file_atomic(file_of(form), form.record, form.size)) {
+        if (g_aux.open == &form) take_snapshot(form);
+        return true;
+    }
+    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
+        box_disk_space();
+    else
+        box_disk_error();
+    return false;
+}
+
+bool aux_load(const AuxForm& form) {
+    static char bytes[sizeof g_aux.snapshot];
+    long n = read_file_prefix(file_of(form), bytes, form.size);
+    if (n < 0) {
+        box_disk_error();
+        return false;
+    }
+    aux_clear(form);
+    std::memcpy(form.record, bytes, std::size_t(n));
+    // A slot of a damaged file may lack its NUL: each field ends at its slot's end.
+    for_each_field(form, [](const FieldDef& f) { f.buffer[f.width] = '\0'; });
+    if (g_aux.open == &form) take_snapshot(form);
+    return true;
+}
+
+void aux_form_run(const AuxForm& form) {
+    char outer_label[sizeof g_ed.form_label];
+    std::memcpy(outer_label, g_ed.form_label, sizeof outer_label);
+    aux_clear(form);
+    std::memset(g_ed.form_label, 0, sizeof g_ed.form_label);
+    std::memcpy(g_ed.form_label, form.label, std::strlen(form.label));
+    g_aux.open = &form;
+    take_snapshot(form);
+
+    const FieldDef* const* pages = form.pages();
+    int page = 0;
+    int key = form_edit(kPrepEngine, pages[page], 0);
+    while (key != kKeyEsc) {
+        int mode = 2;
+        g_ed.resume_field_alt = g_ed.cur_field;
+        switch (key) {
+        case kKeyEnter:
+        case kScanDown:
+        case kScanPgDn:
+            page = (page + 1) % kPageCount;
+            mode = 0;
+            break;
+        case kScanUp:
+        case kScanPgUp:
+            page = page > 0 ? page - 1 : 0;
+            mode = 4;
+            break;
+        case kFormAltH: form.help(1); break;
+        case kScanAltC: calculator(); break;
+        case kScanAltM: form_menu(form); break;
+        default: break;  // any other key: the same field again
+        }
+        key = form_edit(kPrepEngine, pages[page], mode);
+    }
+    // Left unsaved: the next opening clears it.
+    g_aux.open = nullptr;
+    std::memcpy(g_ed.form_label, outer_label, sizeof outer_label);
+}
+
+void aux_form_emergency_save() {
+    const AuxForm* form = g_aux.open;
+    if (form && typed_since_snapshot(*form)) aux_save(*form);
+}

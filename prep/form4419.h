@@ -1,0 +1,18 @@
+// Form 4419, the application for filing information returns magnetically or electronically:
+// three form pages over Record4419, its file <name>.X97 and its printed form.
+#pragma once
+
+#include "forms/form.h"
+#include "prep/aux_form.h"
+
+extern const AuxForm kForm4419;
+
+// The field tables of pages 1 to 3.
+const FieldDef* const* form4419_pages();
+
+// The screen, from the main menu; returns on Esc. The form opens empty.
+void form_4419();
+void clear_4419();
+bool save_4419();
+bool load_4419();
+void print_4419();

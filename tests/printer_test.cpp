@@ -1,0 +1,346 @@
+// The printer driver and the host printer ports: "wdprnt", the control strings, field and centre
+// formatting, the status boxes over real destinations, pause and abort, pipes and the PDF hook.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/printer_port.h"
+#include "tests/test_support.h"
+#include "toolkit/print_layout.h"
+#include "toolkit/printer.h"
+
+namespace {
+
+std::string bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b) s += char(c);
+    return s;
+}
+
+// Each test prints into its own directory, to LPT1.PRN unless it sets a destination.
+struct PrinterTest : ::testing::Test {
+    TempDir dir;
+    Screen screen;
+    PrinterTest() {
+        unsetenv("TALVO_LPT1");
+        unsetenv("TALVO_LPT2");
+    }
+    ~PrinterTest() override {
+        printer_port_close_all();
+        printer_port_set_pdf_sink(nullptr);
+        unsetenv("TALVO_LPT1");
+        unsetenv("TALVO_LPT2");
+    }
+    void config(const std::string& b) { dir.write("wdprnt", b); }
+    std::string printed(const char* file = "LPT1.PRN") const { return dir.read(file); }
+};
+
+TEST_F(PrinterTest, ControlStringsOfTheThreeTypes) {
+    struct Case {
+        int type;
+        const char *ul_on, *ul_off, *cond_on, *cond_lpi8, *bold_on, *ital_on, *sub_on, *script_off;
+    } cases[] = {
+        {kPrinterIbm, "\x1b-1", "\x1b-0", "\x0f", "\x0f\x1b" "0", "\x1b" "E", "", "\x1bS1", "\x1bT"},
+        {kPrinterEpson, "\x1b-1", "\x1b-0", "\x0f", "\x0f\x1b" "0", "\x1b" "E", "\x1b" "4", "\x1bS1", "\x1bT"},
+        {kPrinterHp, "\x1b&d3D", "\x1b&d@", "\x1b&k2S", "\x1b&k2S\x1b&l8D", "\x1b(s3B", "\x1b(s1S", "\x1b&l12D",
+         "\x1b&l6D"},
+    };
+    for (const Case& c : cases) {
+        const PrinterCodes& p = prn_codes_for(c.type);
+        EXPECT_EQ(p.ul_on, c.ul_on) << c.type;
+        EXPECT_EQ(p.ul_off, c.ul_off) << c.type;
+        EXPECT_EQ(p.cond_on, c.cond_on) << c.type;
+        EXPECT_EQ(p.cond_lpi8, c.cond_lpi8) << c.type;
+        EXPECT_EQ(p.bold_on, c.bold_on) << c.type;
+        EXPECT_EQ(p.ital_on, c.ital_on) << c.type;
+        EXPECT_EQ(p.sub_on, c.sub_on) << c.type;
+        EXPECT_EQ(p.script_off, c.script_off) << c.type;
+        EXPECT_EQ(p.crlf, "\r\n");
+        EXPECT_EQ(p.ff, "\f");
+        EXPECT_EQ(p.cr, "\r");
+    }
+    EXPECT_EQ(prn_codes_for(kPrinterIbm).lq_on, "\x1bI3");
+    EXPECT_EQ(prn_codes_for(kPrinterEpson).lq_off, "\x1bx0");
+    EXPECT_EQ(prn_codes_for(kPrinterHp).lq_on, "");
+    EXPECT_EQ(prn_codes_for(kPrinterHp).norm_lpi6, "\x1b&k0S\x1b&l6D");
+}
+
+TEST_F(PrinterTest, HpFontsAreLoadedOnlyForTheLaserJet) {
+    config(bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+    prn_load_config();
+    EXPECT_EQ(g_prn.hp_fonts[1], "");  // IBM: the table is left as it was
+    config(bytes({0, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(prn_load_config(), kPrinterHp);
+    EXPECT_EQ(g_prn.hp_fonts[1], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s4T");
+    EXPECT_EQ(g_prn.hp_fonts[0], "\x1b(1U\x1b(s1P\x1b(s14V\x1b(s0S\x1b(s3B\x1b(s4T");
+    EXPECT_EQ(g_prn.hp_fonts[6], "\x1b(8U\x1b&l6D\x1b&k0S\x1b(s10H\x1b(s0P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s3T");
+    EXPECT_EQ(g_prn.hp_fonts[11], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s1S\x1b(s0B\x1b(s5T");
+    EXPECT_EQ(g_prn.hp_fonts[17], "\x1b(0U\x1b(s1P\x1b(s6V\x1b(s0S\x1b(s0B\x1b(s5T");
+}
+
+TEST_F(PrinterTest, ConfigurationFileIsReadWordByWord) {
+    struct Case {
+        std::string file;
+        int result;
+        int type;
+        const char* port;
+    } cases[] = {
+        {bytes({1, 0, 0, 0, 1, 0, 0, 0}), kPrinterIbm, kPrinterIbm, "0"},  // IBM and HP both set
+        {bytes({0, 0, 0, 0, 1, 0, 1, 0}), kPrinterHp, kPrinterHp, "1"},
+        {bytes({0, 0, 1, 0, 0, 0, 2, 0}), kPrinterEpson, kPrinterEpson, "0"},  // LPT2 word 2: LPT1
+        {bytes({0, 0, 0, 0, 0, 0, 0, 1}), kPrinterEpson, kPrinterEpson, "0"},  // 256 is not 1
+        {bytes({0, 0, 0, 0, 0, 0, 0, 0}), kPrinterEpson, kPrinterEpson, "0"},  // nothing set
+        {bytes({1, 0, 0}), kPrinterIbm, kPrinterIbm, "0"},                    // short file
+        {bytes({0, 0, 0, 0, 1}), kPrinterHp, kPrinterHp, "0"},
+        {"", kPrinterEpson, kPrinterEpson, "0"},
+    };
+    for (const Case& c : cases) {
+        config(c.file);
+        EXPECT_EQ(prn_load_config(), c.result) << c.file.size();
+        EXPECT_EQ(g_prn.type, c.type);
+        EXPECT_EQ(g_prn.codes.port, c.port);
+        EXPECT_EQ(g_prn.codes.ul_on, prn_codes_for(c.type).ul_on);
+    }
+    std::remove("wdprnt");
+    EXPECT_EQ(prn_load_config(), kPrinterNoConfig);
+    EXPECT_EQ(g_prn.codes.cond_on, "\x0f");
+    EXPECT_EQ(g_prn.codes.port, "0");
+}
+
+TEST_F(PrinterTest, TypeDialogWritesTheFileAndReadyUsesIt) {
+    struct Case {
+        const char* keys;
+        std::string file;
+        int type;
+        const char* port;
+    } cases[] = {
+        {"\r\r", bytes({0, 0, 1, 0, 0, 0, 0, 0}), kPrinterEpson, "0"},
+        {"h2", bytes({0, 0, 0, 0, 1, 0, 1, 0}), kPrinterHp, "1"},
+        {"I1", bytes({1, 0, 0, 0, 0, 0, 0, 0}), kPrinterIbm, "0"},
+        {"x7", bytes({0, 0, 1, 0, 0, 0, 0, 0}), kPrinterEpson, "0"},
+    };
+    for (const Case& c : cases) {
+        std::remove("wdprnt");
+        screen.host.type(c.keys);
+        screen.host.record_screens = true;
+        EXPECT_EQ(prn_ready(), 1);
+        EXPECT_EQ(screen.host.keys_left(), 0u);
+        EXPECT_EQ(dir.read("wdprnt"), c.file) << c.keys;
+        EXPECT_EQ(g_prn.type, c.type);
+        EXPECT_EQ(g_prn.codes.port, c.port);
+        ASSERT_FALSE(screen.host.screens.empty());
+        EXPECT_NE(screen.host.screens[0].find(" If HP Laserjet    or compatible, enter 'H'"), std::string::npos);
+        screen.host.screens.clear();
+    }
+    // The last job went to LPT1 with the ready check's carriage return; the HP one to LPT2.
+    printer_port_close_all();
+    EXPECT_EQ(printed("LPT2.PRN"), "\r");
+}
+
+TEST_F(PrinterTest, EscInTheDialogStoresNothingAndPrintsOnEpsonLpt1) {
+    screen.host.type("\x1b");
+    EXPECT_EQ(prn_ready(), 1);
+    EXPECT_FALSE(dir.exists("wdprnt"));
+    EXPECT_EQ(g_prn.type, kPrinterEpson);
+    screen.host.type("h\x1b");
+    EXPECT_EQ(prn_ready(), 1);
+    EXPECT_FALSE(dir.exists("wdprnt"));
+}
+
+TEST_F(PrinterTest, FieldFormatting) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    prn_load_config();
+    struct Case {
+        const char* text;
+        int width;
+        const char* value;
+    } cases[] = {
+        {"X", 1, "X"},       {"", 1, " "},          {"_", 1, " "},           {"xy", 1, "xy"},
+        {"12.50", 10, "     12.50"}, {"AB", 5, "AB   "}, {"", 7, "       "},  {"_____", 5, "     "},
+        {"A_B_", 3, "AB "},  {"ABCDEFGH", 4, "ABCD"}, {"_a_", 0, "_a_"},    {"1234567890123", 10, "1234567890"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(prn_field(c.text, c.width), std::string("\x1b-1") + c.value + "\x1b-0") << c.text << "/" << c.width;
+}
+
+TEST_F(PrinterTest, CentredLines) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(prn_ready(), 1);
+    const std::string eighty(80, 'A');
+    struct Case {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {eighty, eighty},
+        {"  ABC", std::string(38, ' ') + "ABC"},
+        {"ABCD", std::string(38, ' ') + "ABCD"},
+        {std::string(81, 'B'), std::string(81, 'B')},
+        {"   ", std::string(40, ' ')},
+    };
+    std::string expect = "\r";
+    for (const Case& c : cases) {
+        prn_center(c.text);
+        expect += c.line + "\r\n";
+    }
+    prn_center_ul("  Title");
+    expect += "\r" + std::string(37, ' ') + "\x1b-1Title\x1b-0\r\n";
+    EXPECT_EQ(printed(), expect);  // each string is in the file when prn_puts returns
+}
+
+TEST_F(PrinterTest, SpacePausesAndEscAbortsBetweenStrings) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(prn_ready(), 1);
+    screen.host.type(" Q");
+    EXPECT_EQ(prn_puts("one"), 0);
+    EXPECT_EQ(screen.host.keys_left(), 0u);  // the key that resumed is gone
+    screen.host.type("z");
+    EXPECT_EQ(prn_puts("two"), 0);
+    screen.host.type("\x1b");
+    EXPECT_EQ(prn_puts("three"), 1);
+    EXPECT_EQ(prn_puts("four"), 0);
+    EXPECT_EQ(printed(), "\ronetwothreefour");
+}
+
+TEST_F(PrinterTest, LayoutStopsAtTheFirstEsc) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(prn_ready(), 1);
+    constexpr PrintItem items[] = {
+        pl_send(pc::bold_on), pl_text("A"), pl_run(3, '_'), pl_end(),
+        pl_text("B"), pl_code(pc::ul_on), pl_blanks(2), pl_end(),
+        pl_end(),
+        pl_text("C"), pl_end(),
+    };
+    EXPECT_EQ(print_layout(items), 1);
+    EXPECT_EQ(printed(), "\r\x1b" "EA___\r\nB\x1b-1  \r\n\r\nC\r\n");
+    // Esc polled after the second line's text: its crlf is not sent.
+    screen.host.idle(3).type("\x1b");
+    EXPECT_EQ(print_layout(items), 0);
+    EXPECT_EQ(printed(), "\r\x1b" "EA___\r\nB\x1b-1  \r\n\r\nC\r\n\x1b" "EA___\r\nB\x1b-1  ");
+}
+
+TEST_F(PrinterTest, StatusBoxesForDestinationsThatFail) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    struct Case {
+        const char* dest;
+        const char* first_line;
+    } cases[] = {
+        {"no-such-dir/out.prn", "Printer not responding. Check printer"},
+        {"|no-such-command-talvo-test", "Printer not responding. Check printer"},
+        {"|", "Printer not responding. Check printer"},
+        {"pdf:out.pdf", "Printer not responding. Check printer"},  // no PDF sink registered
+        {".", "Printer not responding. Check printer"},           // a directory
+    };
+    for (const Case& c : cases) {
+        setenv("TALVO_LPT1", c.dest, 1);
+        screen.host.record_screens = true;
+        screen.host.type(" ").type("\x1b");  // retry once, then abort
+        EXPECT_EQ(prn_ready(), 0) << c.dest;
+        ASSERT_EQ(screen.host.screens.size(), 2u) << c.dest;
+        for (const std::string& s : screen.host.screens) {
+            EXPECT_NE(s.find(c.first_line), std::string::npos) << s;
+            EXPECT_NE(s.find("and press any key to try again."), std::string::npos);
+            EXPECT_NE(s.find("<< Press ESCAPE to abort print >>"), std::string::npos);
+        }
+        screen.host.screens.clear();
+        EXPECT_TRUE(screen.host.cursor_visible()) << "the normal cursor is back";
+    }
+}
+
+TEST_F(PrinterTest, AFifoWithoutReaderIsRefusedAtOnce) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    setenv("TALVO_LPT1", "fifo", 1);
+    screen.host.type("\x1b");
+    EXPECT_EQ(prn_ready(), 0);
+}
+
+TEST_F(PrinterTest, FullDiskIsPaperOutAtTheNextReadyCheck) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(prn_ready(), 1);
+    {
+        FullDisk full;
+        prn_puts(std::string(300, 'x'));
+    }
+    screen.host.record_screens = true;
+    screen.host.type(" ");  // the next check finds room again
+    EXPECT_EQ(prn_ready(), 1);
+    ASSERT_EQ(screen.host.screens.size(), 1u);
+    EXPECT_NE(screen.host.screens[0].find("Printer out of paper. Check printer"), std::string::npos);
+}
+
+TEST_F(PrinterTest, JobsGoThroughTheCommandAndABrokenPipeIsReported) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    setenv("TALVO_LPT1", "|cat >>piped.prn", 1);
+    {
+        PrnJob job;
+        ASSERT_EQ(prn_ready(), 1);
+        prn_puts("first;");
+        ASSERT_EQ(prn_ready(), 1);  // the same job goes on
+        prn_puts("second;");
+    }
+    EXPECT_EQ(printed("piped.prn"), "\rfirst;\rsecond;");  // the job ended with its command
+    // A command that stops reading: the program lives on, the next check reports it.
+    setenv("TALVO_LPT1", "|head -c 1 >/dev/null", 1);
+    ASSERT_EQ(prn_ready(), 1);
+    for (int i = 0; i < 64; ++i) prn_puts(std::string(4096, 'y'));
+    setenv("TALVO_LPT1", "|cat >>piped.prn", 1);
+    screen.host.record_screens = true;
+    screen.host.type(" ");
+    EXPECT_EQ(prn_ready(), 1);
+    ASSERT_EQ(screen.host.screens.size(), 1u);
+    EXPECT_NE(screen.host.screens[0].find("Printer not responding. Check printer"), std::string::npos);
+    prn_puts("third");
+    printer_port_close_all();
+    EXPECT_EQ(printed("piped.prn"), "\rfirst;\rsecond;\rthird");
+}
+
+// A PDF sink that records what the port gives it.
+struct SinkLog {
+    std::string path, data;
+    int language = 0, finished = 0;
+    bool fail_finish = false;
+} g_sink_log;
+
+struct LogJob : PrintJob {
+    bool write(const char* d, std::size_t n) override {
+        g_sink_log.data.append(d, n);
+        return true;
+    }
+    bool finish() override {
+        ++g_sink_log.finished;
+        return !g_sink_log.fail_finish;
+    }
+};
+
+std::unique_ptr<PrintJob> log_sink(const std::string& path, PrinterLanguage language) {
+    g_sink_log.path = path;
+    g_sink_log.language = int(language);
+    return std::make_unique<LogJob>();
+}
+
+TEST_F(PrinterTest, PdfDestinationsGoToTheRegisteredSink) {
+    g_sink_log = {};
+    config(bytes({0, 0, 0, 0, 1, 0, 0, 0}));
+    printer_port_set_pdf_sink(log_sink);
+    setenv("TALVO_LPT1", "pdf:forms.pdf", 1);
+    {
+        PrnJob job;
+        ASSERT_EQ(prn_ready(), 1);
+        prn_puts("page");
+        EXPECT_EQ(g_sink_log.finished, 0);
+    }
+    EXPECT_EQ(g_sink_log.path, "forms.pdf");
+    EXPECT_EQ(g_sink_log.language, int(PrinterLanguage::Hp));
+    EXPECT_EQ(g_sink_log.data, "\rpage");
+    EXPECT_EQ(g_sink_log.finished, 1);
+    // A PDF that cannot be written is an I/O error at the next check.
+    g_sink_log.fail_finish = true;
+    ASSERT_EQ(prn_ready(), 1);
+    screen.host.type("\x1b");
+    EXPECT_EQ(prn_ready(), 0);
+    EXPECT_EQ(g_sink_log.finished, 2);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The printer driver.
+
+#include "toolkit/printer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/printer_port.h"
+#include "toolkit/kbd.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
+
+PrinterState g_prn;
+
+namespace {
+
+// The control strings of the three printer types, member by member.
+struct CodeRow {
+    std::string PrinterCodes::*member;
+    const char* ibm;
+    const char* epson;
+    const char* hp;
+};
+
+#define ESC "\x1B"
+constexpr CodeRow kCodeTable[] = {
+    {&PrinterCodes::lq_on, ESC "I3", ESC "x1", ""},
+    {&PrinterCodes::lq_off, ESC "I0", ESC "x0", ""},
+    {&PrinterCodes::cond_on, "\x0F", "\x0F", ESC "&k2S"},
+    {&PrinterCodes::cond_off, "\x12", "\x12", ESC "&k0S"},
+    {&PrinterCodes::lpi6, ESC "2", ESC "2", ESC "&l6D"},
+    {&PrinterCodes::lpi8, ESC "0", ESC "0", ESC "&l8D"},
+    {&PrinterCodes::cond_lpi8, "\x0F" ESC "0", "\x0F" ESC "0", ESC "&k2S" ESC "&l8D"},
+    {&PrinterCodes::norm_lpi6, "\x12" ESC "2", "\x12" ESC "2", ESC "&k0S" ESC "&l6D"},
+    {&PrinterCodes::ul_on, ESC "-1", ESC "-1", ESC "&d3D"},
+    {&PrinterCodes::ul_off, ESC "-0", ESC "-0", ESC "&d@"},
+    {&PrinterCodes::ital_on, "", ESC "4", ESC "(s1S"},
+    {&PrinterCodes::ital_off, "", ESC "5", ESC "(s0S"},
+    {&PrinterCodes::bold_on, ESC "E", ESC "E", ESC "(s3B"},
+    {&PrinterCodes::bold_off, ESC "F", ESC "F", ESC "(s0B"},
+    {&PrinterCodes::sub_on, ESC "S1", ESC "S1", ESC "&l12D"},
+    {&PrinterCodes::super_on, ESC "S0", ESC "S0", ESC "&l3D"},
+    {&PrinterCodes::script_off, ESC "T", ESC "T", ESC "&l6D"},
+    {&PrinterCodes::crlf, "\r\n", "\r\n", "\r\n"},
+    {&PrinterCodes::ff, "\f", "\f", "\f"},
+    {&PrinterCodes::cr, "\r", "\r", "\r"},
+};
+
+// The LaserJet font selections: symbol set, height, style, weight, typeface; entry 7 (the
+// default font) is its own string.
+struct HpFont {
+    const char* symbol_set;
+    int height, style, weight, face;
+};
+constexpr HpFont kHpFonts[kHpFontCount] = {
+    {"1U", 14, 0, 3, 4}, {"0U", 12, 0, 0, 4}, {"0U", 10, 0, 0, 4}, {"0U", 8, 0, 0, 4},
+    {"0U", 6, 0, 0, 4},  {"0U", 18, 0, 3, 5}, {nullptr, 0, 0, 0, 0}, {"0U", 18, 0, 3, 5},
+    {"0U", 14, 0, 3, 5}, {"0U", 12, 0, 0, 5}, {"0U", 12, 0, 3, 5}, {"0U", 12, 1, 0, 5},
+    {"0U", 10, 0, 0, 5}, {"0U", 10, 0, 3, 5}, {"0U", 10, 1, 0, 5}, {"0U", 8, 0, 0, 5},
+    {"0U", 8, 0, 3, 5},  {"0U", 6, 0, 0, 5},
+};
+constexpr const char* kHpDefaultFont =
+    ESC "(8U" ESC "&l6D" ESC "&k0S" ESC "(s10H" ESC "(s0P" ESC "(s12V" ESC "(s0S" ESC "(s0B" ESC "(s3T";
+#undef ESC
+
+PrinterCodes build_codes(int type) {
+    PrinterCodes codes;
+    for (const CodeRow& row : kCodeTable)
+        codes.*row.member = type == kPrinterIbm ? row.ibm : type == kPrinterHp ? row.hp : row.epson;
+    codes.port = "0";
+    return codes;
+}
+
+std::array<std::string, kHpFontCount> build_hp_fonts() {
+    std::array<std::string, kHpFontCount> fonts;
+    for (int i = 0; i < kHpFontCount; ++i) {
+        const HpFont& f = kHpFonts[i];
+        if (!f.symbol_set) {
+            fonts[i] = kHpDefaultFont;
+            continue;
+        }
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "\x1B(%s\x1B(s1P\x1B(s%dV\x1B(s%dS\x1B(s%dB\x1B(s%dT", f.symbol_set,
+                      f.height, f.style, f.weight, f.face);
+        fonts[i] = buf;
+    }
+    return fonts;
+}
+
+std::uint16_t word_at(const unsigned char* b, int i) { return std::uint16_t(b[2 * i] | (b[2 * i + 1] << 8)); }
+
+int port_number() { return std::atoi(g_prn.codes.port.c_str()) == 1 ? 1 : 0; }
+
+PrinterLanguage language_of(int type) {
+    return type == kPrinterIbm ? PrinterLanguage::Ibm : type == kPrinterHp ? PrinterLanguage::Hp
+                                                                           : PrinterLanguage::Epson;
+}
+
+// Reads a one-character answer at the cursor; false when the user pressed Esc.
+bool read_answer(char (&answer)[2]) {
+    answer[0] = answer[1] = 0;
+    return line_edit(answer, 1, 0, g_video.normal, 0) != kKeyEsc;
+}
+
+}  // namespace
+
+const PrinterCodes& prn_codes_for(int type) {
+    static const PrinterCodes ibm = build_codes(kPrinterIbm), hp = build_codes(kPrinterHp),
+                              epson = build_codes(kPrinterEpson);
+    return type == kPrinterIbm ? ibm : type == kPrinterHp ? hp : epson;
+}
+
+const std::array<std::string, kHpFontCount>& prn_hp_font_table() {
+    static const auto fonts = build_hp_fonts();
+    return fonts;
+}
+
+void prn_reset() { g_prn = PrinterState{}; }
+
+int prn_load_config() {
+    unsigned char bytes[8] = {};
+    bool found = read_file_prefix(resolve_name(kPrinterConfigFile), bytes, sizeof bytes) >= 0;
+    PrinterConfig& c = g_prn.config;
+    c.ibm = word_at(bytes, 0);
+    c.epson = word_at(bytes, 1);
+    c.hp = word_at(bytes, 2);
+    c.lpt2 = word_at(bytes, 3);
+    if (c.lpt2 != 1) c.lpt2 = 0;
+    int type = c.ibm ? kPrinterIbm : c.hp ? kPrinterHp : kPrinterEpson;
+    g_prn.codes = prn_codes_for(type);
+    g_prn.codes.port = c.lpt2 == 1 ? "1" : "0";
+    if (type == kPrinterHp) g_prn.hp_fonts = prn_hp_font_table();
+    g_prn.type = type;
+    return found ? type : kPrinterNoConfig;
+}
+
+void prn_select_type() {
+    PrinterConfig c;
+    int h = win_open(10, 8, 55, 9, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(h, 1, 1, " Enter the letter indicated for your printer type:");
+    win_puts(h, 2, 2, " If IBM Proprinter or compatible, enter 'I'");
+    win_puts(h, 2, 3, " If Epson FX       or compatible, enter 'F'");
+    win_puts(h, 2, 4, " If HP Laserjet    or compatible, enter 'H'");
+    win_puts(h, 2, 5, std::string(42, ' '));
+    win_show(h);
+    char letter[2], port[2];
+    if (!read_answer(letter)) {
+        win_close(h);
+        return;
+    }
+    win_puts(h, 2, 7, " Default printer:   1 for LPT1, 2 for LPT2");
+    win_puts(h, 2, 8, std::string(42, ' '));
+    win_show(h);
+    if (!read_answer(port)) {
+        win_close(h);
+        return;
+    }
+    win_close(h);
+    char l = letter[0];
+    if (l == 'I' || l == 'i') c.ibm = 1;
+    else if (l == 'H' || l == 'h') c.hp = 1;
+    else c.epson = 1;
+    if (std::atoi(port) == 2) c.lpt2 = 1;
+    unsigned char bytes[8];
+    const std::uint16_t words[4] = {c.ibm, c.epson, c.hp, c.lpt2};
+    for (int i = 0; i < 4; ++i) {
+        bytes[2 * i] = std::uint8_t(words[i] & 0xFF);
+        bytes[2 * i + 1] = std::uint8_t(words[i] >> 8);
+    }
+    write_file_atomic(resolve_name(kPrinterConfigFile), bytes, sizeof bytes);
+}
+
+int prn_ready() {
+    if (prn_load_config() == kPrinterNoConfig) {
+        prn_select_type();
+        prn_load_config();
+    }
+    for (;;) {
+        int port = port_number();
+        bool in_job = g_prn.job_depth > 0 && g_prn.job_port == port;
+        if (g_prn.job_depth > 0 && !in_job && g_prn.job_port >= 0) printer_port_end_job(g_prn.job_port);
+        if (g_prn.job_depth > 0) g_prn.job_port = port;
+        std::uint8_t status = in_job ? printer_port_status_in_job(port, language_of(g_prn.type))
+                                     : printer_port_status(port, language_of(g_prn.type));
+        const char* first;
+        int width;
+        if (status & kPrnIoError) first = "Printer not responding. Check printer", width = 39;
+        else if (status & kPrnPaperOut) first = "Printer out of paper. Check printer", width = 37;
+        else break;
+        int key = msg_box({20, 10, width, 4, "", false, true},
+                          {{2, 2, first}, {2, 3, "and press any key to try again."},
+                           {2, 4, "<< Press ESCAPE to abort print >>"}});
+        if (key == kKeyEsc) return 0;
+    }
+    prn_puts(g_prn.codes.cr);
+    return 1;
+}
+
+PrnJob::PrnJob() {
+    if (g_prn.job_depth++ == 0) g_prn.job_port = -1;
+}
+
+PrnJob::~PrnJob() {
+    if (--g_prn.job_depth == 0 && g_prn.job_port >= 0) {
+        printer_port_end_job(g_prn.job_port);
+        g_prn.job_port = -1;
+    }
+}
+
+int prn_puts(std::string_view text) {
+    printer_port_write(port_number(), text.data(), text.size());
+    int key = kbd_poll();
+    if (key == kKeyEsc) return 1;
+    if (key == ' ') {
+        std::uint8_t ch = 0, scan = 0;
+        kbd_getkey(ch, scan);
+    }
+    return 0;
+}
+
+namespace {
+std::string centre_blanks(std::string_view& text) {
+    std::size_t start = text.find_first_not_of(' ');
+    text = start == std::string_view::npos ? std::string_view() : text.substr(start);
+    return std::string(text.size() >= 80 ? 0 : (80 - text.size()) / 2, ' ');
+}
+}  // namespace
+
+int prn_center(std::string_view text) {
+    std::string line = centre_blanks(text);
+    line += text;
+    int esc = prn_puts(line);
+    return prn_puts(g_prn.codes.crlf) | esc;
+}
+
+int prn_center_ul(std::string_view text) {
+    std::string blanks = centre_blanks(text);
+    int esc = prn_puts(g_prn.codes.cr);
+    esc |= prn_puts(blanks);
+    esc |= prn_puts(g_prn.codes.ul_on);
+    esc |= prn_puts(text);
+    esc |= prn_puts(g_prn.codes.ul_off);
+    return prn_puts(g_prn.codes.crlf) | esc;
+}
+
+std::string prn_field(std::string_view text, int width) {
+    std::string value;
+    if (width == 1) {
+        value = text.empty() || text[0] == '_' ? std::string(" ") : std::string(text);
+    } else if (width <= 0) {
+        value = text;
+    } else {
+        for (char c : text)
+            if (c != '_' && int(value.size()) < width) value += c;
+        std::string pad(std::size_t(width) - value.size(), ' ');
+        value = width == 10 ? pad + value : value + pad;
+    }
+    return g_prn.codes.ul_on + value + g_prn.codes.ul_off;
+}

@@ -1,0 +1,98 @@
+// The printer driver: the printer choice kept in "wdprnt", the control strings of the chosen
+// printer type, the ready check with its status boxes, and the sending of text with the pause
+// (Space) and abort (Esc) keys. Both programs print only through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "wdprnt": four little-endian 16-bit words, written byte for byte.
+struct PrinterConfig {
+    std::uint16_t ibm = 0;    // 1 = IBM Proprinter or compatible
+    std::uint16_t epson = 0;  // 1 = Epson FX or compatible
+    std::uint16_t hp = 0;     // 1 = HP LaserJet or compatible
+    std::uint16_t lpt2 = 0;   // 1 = printer on LPT2; 0 = LPT1
+};
+static_assert(sizeof(PrinterConfig) == 8);
+
+inline constexpr const char* kPrinterConfigFile = "wdprnt";
+
+// The control strings by purpose; an empty string sends nothing.
+struct PrinterCodes {
+    std::string lq_on, lq_off;
+    std::string cond_on, cond_off;
+    std::string lpi6, lpi8;
+    std::string cond_lpi8, norm_lpi6;
+    std::string ul_on, ul_off;
+    std::string ital_on, ital_off;
+    std::string bold_on, bold_off;
+    std::string sub_on, super_on, script_off;
+    std::string crlf, ff, cr;
+    std::string port;  // the printer number as text: "0" for LPT1, "1" for LPT2
+};
+
+// What prn_load_config found: the numbers it returns.
+enum PrinterType : int {
+    kPrinterNoConfig = 0,  // "wdprnt" could not be opened (Epson codes on LPT1 are loaded)
+    kPrinterIbm = 2,
+    kPrinterHp = 3,
+    kPrinterEpson = 4,
+};
+
+constexpr int kHpFontCount = 18;
+
+// The driver's state for the run; rebuilt from "wdprnt" at every prn_ready.
+struct PrinterState {
+    PrinterConfig config;
+    PrinterCodes codes;
+    // The LaserJet font selections, entry 1 in [0]; filled only when the type is HP (for the
+    // other types the table is left as it was).
+    std::array<std::string, kHpFontCount> hp_fonts;
+    int type = kPrinterEpson;  // the type the codes were loaded for (2, 3 or 4)
+    int job_depth = 0;         // open PrnJob scopes
+    int job_port = -1;         // the port the scope's job went to, once it has started
+};
+extern PrinterState g_prn;
+
+// Puts the driver back to its state at program start (tests).
+void prn_reset();
+
+// The control-string table of one printer type (2, 3 or 4; anything else gives Epson).
+const PrinterCodes& prn_codes_for(int type);
+// The 18 LaserJet font selections.
+const std::array<std::string, kHpFontCount>& prn_hp_font_table();
+
+// Reads "wdprnt" into g_prn.config and fills g_prn.codes (and hp_fonts for HP). Returns 0 when the
+// file cannot be opened, else 2 (IBM), 3 (HP) or 4 (Epson).
+int prn_load_config();
+// The printer type and port dialog; unless left with Esc, writes "wdprnt".
+void prn_select_type();
+// The ready check before a job: loads the configuration (running the dialog when there is none),
+// reads the port's status and shows the status boxes until the printer is ready (1) or the user
+// presses Esc (0). A new print job starts here.
+int prn_ready();
+// One print job for a whole print command: while a PrnJob lives, the ready checks of the command
+// (one per copy, one per label) keep the job that its first ready check started, and the job
+// ends, and reaches the printer or the spooler, when the outermost PrnJob ends. Without one, a job
+// runs from one ready check to the next (or to the program's end).
+struct PrnJob {
+    PrnJob();
+    ~PrnJob();
+    PrnJob(const PrnJob&) = delete;
+    PrnJob& operator=(const PrnJob&) = delete;
+};
+
+// Sends a text to the configured port; then polls the keyboard once: 1 when Esc was pressed,
+// Space pauses until any key, anything else is dropped (0).
+int prn_puts(std::string_view text);
+// The text without its leading blanks, centred on an 80-column line, then crlf.
+int prn_center(std::string_view text);
+// The same with only the text underlined.
+int prn_center_ul(std::string_view text);
+// ul_on + the value formatted to the width + ul_off. Width 1: a check box (empty or "_" gives one
+// blank, else the text whole); width 0: the text unchanged; otherwise the underscores removed, at
+// most width characters, right-aligned when the width is 10 (money), else left-aligned, padded
+// with blanks.
+std::string prn_field(std::string_view text, int width);
