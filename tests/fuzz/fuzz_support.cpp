@@ -6,16 +6,41 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
+#include "mag/maginfo.h"
+#include "mag/magmedia.h"
 #include "platform/files.h"
 #include "prep/prep1042.h"
 #include "returns/records.h"
+#include "toolkit/printer.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The files the target wrote, as it wrote them: a file the program left untouched is judged by
+// no size rule (the input may be any size).
+std::map<std::string, std::string> g_written;
+// The host of the program running, for the screen at a failed check.
+HeadlessHost* g_host = nullptr;
+
+std::string read_all(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
 
 void fuzz_check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    if (g_host) {
+        // With FUZZ_DEBUG set the targets keep every screen: all are shown.
+        for (const std::string& screen : g_host->screens) std::fprintf(stderr, "a screen:\n%s", screen.c_str());
+        std::fprintf(stderr, "the screen:\n%s", g_host->dump_text().c_str());
+    }
     std::abort();
 }
 
@@ -36,6 +61,8 @@ void fuzz_fresh_dir() {
         return;
     }
     fs::current_path(dir);
+    g_written.clear();
+    g_host = nullptr;
     for (const auto& e : fs::directory_iterator(dir)) {
         std::error_code ec;
         fs::remove_all(e.path(), ec);
@@ -44,6 +71,7 @@ void fuzz_fresh_dir() {
 
 void fuzz_write(const std::string& name, const void* data, std::size_t size) {
     std::ofstream(name, std::ios::binary).write(static_cast<const char*>(data), std::streamsize(size));
+    g_written[name].assign(static_cast<const char*>(data), size);
 }
 
 long long fuzz_size(const std::string& name) {
@@ -54,11 +82,51 @@ long long fuzz_size(const std::string& name) {
 
 int fuzz_run_prep(HeadlessHost& host, std::vector<const char*> args) {
     args.insert(args.begin(), "prep1042");
+    g_host = &host;
+    host.record_screens = std::getenv("FUZZ_DEBUG") != nullptr;
     try {
         return prep1042_main(host, int(args.size()), args.data());
     } catch (const ScriptExhausted&) {
         return -1;
     }
+}
+
+int fuzz_run_mag(HeadlessHost& host, std::vector<const char*> args) {
+    args.insert(args.begin(), "magmedia");
+    g_host = &host;
+    host.record_screens = std::getenv("FUZZ_DEBUG") != nullptr;
+    try {
+        return magmedia_main(host, int(args.size()), args.data());
+    } catch (const ScriptExhausted&) {
+        return -1;
+    }
+}
+
+void fuzz_write_printer_config() {
+    PrinterConfig c;
+    c.epson = 1;
+    fuzz_write(kPrinterConfigFile, &c, sizeof c);
+}
+
+int fuzz_aux_form(const std::uint8_t* data, std::size_t size, const char* ext, char menu_key, std::size_t record_size) {
+    fuzz_fresh_dir();
+    fuzz_write_printer_config();
+    Record1042 r{};
+    fuzz_write("FUZZ.H97", &r, sizeof r);
+    fuzz_write(std::string("FUZZ") + ext, data, size);
+    HeadlessHost host;
+    const std::string open(1, menu_key);
+    // Each key is followed by Home, which closes the box a damaged field may show.
+    host.alt('m').type(open).alt('m').type("l").key(kScanHome);
+    for (int i = 0; i < 3; ++i) host.key(kScanPgDn).key(kScanHome);
+    // Saved before printing: the printer driver reads the keys typed ahead (Space pauses, Esc stops).
+    host.alt('m').type("s").key(kScanHome).alt('m').type("p").key(kScanHome);
+    host.type("\x1b").key(kScanHome).type("\x1bY").terminate();
+    int status = fuzz_run_prep(host, {"FUZZ"});
+    fuzz_check(status == 0, "prep1042 did not end with status 0");
+    fuzz_check(fuzz_size(std::string("FUZZ") + ext) == (long long)record_size, "the form was not saved whole");
+    fuzz_check_data_files();
+    return 0;
 }
 
 void fuzz_check_data_files() {
@@ -68,8 +136,15 @@ void fuzz_check_data_files() {
         fuzz_check(name[0] != '.' || name.size() < tmp.size() || name.compare(name.size() - tmp.size(), tmp.size(), tmp) != 0,
                    "a save left its temporary file");
         if (!e.is_regular_file()) continue;
+        auto given = g_written.find(name);
+        if (given != g_written.end() && read_all(name) == given->second) continue;
         auto size = e.file_size();
         if (dos_match("*.H97", name)) fuzz_check(size == sizeof(Record1042), ".H97 of the wrong size");
         if (dos_match("*.J97", name)) fuzz_check(size % sizeof(Record1042S) == 0, ".J97 not whole records");
+        if (dos_match("*.X97", name)) fuzz_check(size == sizeof(Record4419), ".X97 of the wrong size");
+        if (dos_match("*.K97", name)) fuzz_check(size == sizeof(Record2758), ".K97 of the wrong size");
+        if (dos_match("*.ad3", name)) fuzz_check(size == sizeof(MagInfo), ".ad3 of the wrong size");
+        if (dos_match(kPrinterConfigFile, name)) fuzz_check(size == sizeof(PrinterConfig), "wdprnt of the wrong size");
+        if (dos_match("mag3.tmp", name)) fuzz_check(size == 13, "mag3.tmp of the wrong size");
     }
 }
