@@ -1,5 +1,5 @@
-// Keystroke storms through prep1042 from each of its screens: thousands of seeded random keys,
-// after which every data file keeps its exact size and Esc still leaves the program.
+// Keystroke storms through prep1042 and magmedia from each of their screens: thousands of seeded
+// random keys, after which every data file keeps its exact size and Esc still leaves the program.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "mag/maginfo.h"
+#include "mag/magmedia.h"
 #include "prep/prep1042.h"
 #include "returns/records.h"
+#include "toolkit/printer.h"
 #include "returns/return_file.h"
 #include "tests/storm.h"
 #include "toolkit/msgbox.h"
@@ -24,11 +27,22 @@ long env_number(const char* name, long fallback) {
 const long kKeysPerStorm = env_number("TALVO_STORM_KEYS", 3000);
 const unsigned kFirstSeed = unsigned(env_number("TALVO_STORM_SEED", 1042));
 
-const std::vector<SizeRule> kPrepFiles = {
+// Every data file the two programs write, with its size.
+const std::vector<SizeRule> kDataFiles = {
     {"*.H97", sizeof(Record1042)},
     {"*.J97", sizeof(Record1042S), true},
+    {"*.X97", sizeof(Record4419)},
+    {"*.K97", sizeof(Record2758)},
+    {"*.ad3", sizeof(MagInfo)},
+    {kPrinterConfigFile, sizeof(PrinterConfig)},
     {"mag3.tmp", 13},
 };
+
+int run_mag(HeadlessHost& host) {
+    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    const char* args[] = {"magmedia", "STORM"};
+    return magmedia_main(host, 2, args);
+}
 
 int run_prep(HeadlessHost& host, std::vector<const char*> args) {
     g_help_dir_override = TALVO_HELP_BUILD_DIR;
@@ -38,8 +52,11 @@ int run_prep(HeadlessHost& host, std::vector<const char*> args) {
     return status;
 }
 
-// A return with an agent and three Forms 1042-S.
+// A return with an agent and three Forms 1042-S, and a printer on LPT1 (its file LPT1.PRN).
 void write_return() {
+    PrinterConfig printer;
+    printer.epson = 1;
+    std::ofstream(kPrinterConfigFile, std::ios::binary).write(reinterpret_cast<const char*>(&printer), sizeof printer);
     Record1042 r{};
     r.form_count = 3;
     std::strcpy(r.agent_name, "Storm Trading Co");
@@ -64,11 +81,17 @@ StormTarget prep_target(const char* name, std::function<void(HeadlessHost&)> to_
     };
     t.files = write_return;
     t.to_screen = std::move(to_screen);
-    t.sizes = kPrepFiles;
+    t.sizes = kDataFiles;
     return t;
 }
 
-std::vector<StormTarget> prep_targets() {
+StormTarget mag_target(const char* name, std::function<void(HeadlessHost&)> to_screen) {
+    StormTarget t = prep_target(name, std::move(to_screen));
+    t.run = run_mag;
+    return t;
+}
+
+std::vector<StormTarget> storm_targets() {
     return {
         prep_target("control page 1", [](HeadlessHost&) {}),
         prep_target("control page 2", [](HeadlessHost& h) { h.key(kScanPgDn); }),
@@ -80,17 +103,28 @@ std::vector<StormTarget> prep_targets() {
         prep_target("help menu", [](HeadlessHost& h) { h.alt('m').type("h"); }),
         prep_target("help viewer", [](HeadlessHost& h) { h.key(kScanAltH); }),
         prep_target("start-up prompt", [](HeadlessHost&) {}, false),
+        prep_target("calculator", [](HeadlessHost& h) { h.alt('c'); }),
+        prep_target("Form 4419", [](HeadlessHost& h) { h.alt('m').type("g"); }),
+        prep_target("Form 2758", [](HeadlessHost& h) { h.alt('m').type("r"); }),
+        prep_target("printer type", [](HeadlessHost& h) { h.alt('m').type("py"); }),
+        prep_target("printing a return", [](HeadlessHost& h) { h.alt('m').type("pp"); }),
+        mag_target("magmedia page 1", [](HeadlessHost&) {}),
+        mag_target("magmedia page 4", [](HeadlessHost& h) { h.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn); }),
+        mag_target("magmedia payer list", [](HeadlessHost& h) {
+            h.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn).alt('l');
+        }),
+        mag_target("magmedia menu", [](HeadlessHost& h) { h.alt('m'); }),
     };
 }
 
-TEST(Storm, Prep1042FromEveryScreen) {
+TEST(Storm, FromEveryScreen) {
     unsigned seed = kFirstSeed;
-    for (const StormTarget& t : prep_targets()) {
+    for (const StormTarget& t : storm_targets()) {
         SCOPED_TRACE(t.name);
         StormReport r = run_storm(t, ++seed, kKeysPerStorm);
         for (const auto& f : r.faults) ADD_FAILURE() << t.name << " (seed " << seed << "): " << f;
         EXPECT_GE(r.keys, kKeysPerStorm);
-        std::printf("storm %-22s seed %u: %ld keys, %d starts\n", t.name, seed, r.keys, r.starts);
+        std::printf("storm %-24s seed %u: %ld keys, %d starts\n", t.name, seed, r.keys, r.starts);
     }
 }
 
