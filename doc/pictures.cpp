@@ -226,7 +226,8 @@ std::vector<Scene> scenes() {
          join(kTypedReturn, {{alt('m'), " eXit to dos "}, {"\r", "FOREIGN PERSON"},
                              {"1512500.00\r", ""}})},
         {"calculator.png", "prep1042", {"ACME"},
-         join(kTypedReturn, {{alt('c'), ""}, {"N", ""}, {"100+", ""}, {"50-", ""}})},
+         join(kTypedReturn, {{alt('c'), "to default printer"}, {"N", "<F4 toggle>"},
+                             {"1250\r+", ""}, {"310.5\r-", ""}, {"3\r*", ""}})},
         {"filer-page.png", "magmedia", {"ACME"}, {{"", ""}}},
     };
 }

@@ -5,6 +5,7 @@
 #include "mag/filing.h"
 #include "mag/info_pages.h"
 #include "mag/maginfo.h"
+#include "platform/printer_port.h"
 #include "returns/return_file.h"
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"
@@ -94,6 +95,8 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
         }
         leave();
     } catch (const ProgramExit& e) {
+        // The last print job of each port ends with the program.
+        printer_port_close_all();
         return e.status;
     }
 }

@@ -17,10 +17,13 @@
 
 namespace {
 
-// How long a command may take to take a write before the job counts as failed, and how long the
-// end of a job waits for the command to finish its work.
+// How long a command may take to take a write before the job counts as failed; how long the end
+// of a job waits for the command to finish (a spooler takes its job at once; a slower command
+// goes on by itself and its outcome is looked at by the next status read); and how long the
+// program's end waits for the commands still running.
 constexpr int kPipeWriteTimeoutMs = 30000;
-constexpr int kCommandExitWaitMs = 3000;
+constexpr int kCommandExitWaitMs = 500;
+constexpr int kProgramEndWaitMs = 2000;
 // A command that ends within this time of its start (with a failure status) could not be started.
 constexpr int kCommandStartCheckMs = 100;
 
@@ -38,7 +41,11 @@ struct Job {
 struct PortState {
     std::array<Job, 2> jobs;
     std::array<std::uint8_t, 2> pending{};  // failures of ended jobs, for the next status read
-    std::vector<pid_t> detached;  // commands still running after their job ended
+    struct Detached {
+        pid_t pid;
+        int port;
+    };
+    std::vector<Detached> detached;  // commands still running after their job ended
     PdfJobSink sink = nullptr;
 };
 
@@ -65,19 +72,21 @@ bool wait_child(pid_t pid, int ms, int& status) {
     }
 }
 
-void reap_detached() {
-    std::vector<pid_t> still;
-    for (pid_t pid : g_port.detached) {
+bool failed_status(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
+
+// Looks at the commands of ended jobs that were still running; a failure counts for their port.
+void reap_detached(int wait_ms) {
+    std::vector<PortState::Detached> still;
+    for (const auto& d : g_port.detached) {
         int status;
-        if (!wait_child(pid, 0, status)) still.push_back(pid);
+        if (!wait_child(d.pid, wait_ms, status)) still.push_back(d);
+        else if (failed_status(status)) g_port.pending[std::size_t(d.port)] |= kPrnIoError;
     }
     g_port.detached.swap(still);
 }
 
-bool failed_status(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
-
 // Ends the port's job; the status bits of a failure on the way (0 when it went well).
-std::uint8_t end_job(Job& job) {
+std::uint8_t end_job(Job& job, int port) {
     std::uint8_t result = job.dead ? job.failure : 0;
     switch (job.kind) {
     case JobKind::None: break;
@@ -90,7 +99,7 @@ std::uint8_t end_job(Job& job) {
         if (wait_child(job.pid, kCommandExitWaitMs, status)) {
             if (failed_status(status)) result |= kPrnIoError;
         } else {
-            g_port.detached.push_back(job.pid);
+            g_port.detached.push_back({job.pid, port});
         }
         break;
     }
@@ -218,7 +227,7 @@ std::string printer_port_destination(int port) {
 }
 
 std::uint8_t printer_port_status(int port, PrinterLanguage language) {
-    reap_detached();
+    reap_detached(0);
     printer_port_end_job(port);
     std::uint8_t& pending = g_port.pending[port == 1 ? 1 : 0];
     if (pending) {
@@ -236,7 +245,10 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language) {
     return 0;
 }
 
-void printer_port_end_job(int port) { g_port.pending[port == 1 ? 1 : 0] |= end_job(job_of(port)); }
+void printer_port_end_job(int port) {
+    int p = port == 1 ? 1 : 0;
+    g_port.pending[std::size_t(p)] |= end_job(job_of(p), p);
+}
 
 void printer_port_write(int port, const char* data, std::size_t size) {
     Job& job = job_of(port);
@@ -259,10 +271,12 @@ void printer_port_write(int port, const char* data, std::size_t size) {
 void printer_port_close_all() {
     printer_port_end_job(0);
     printer_port_end_job(1);
-    g_port.pending = {};
-    for (pid_t pid : g_port.detached) {
-        int status;
-        wait_child(pid, kCommandExitWaitMs, status);
+    std::int64_t left = kProgramEndWaitMs;
+    while (!g_port.detached.empty() && left > 0) {
+        reap_detached(0);
+        usleep(10000);
+        left -= 10;
     }
-    g_port.detached.clear();
+    g_port.detached.clear();  // still running: they finish on their own
+    g_port.pending = {};
 }

@@ -15,7 +15,8 @@
 //   kPrnIoError (08h)  the destination cannot be opened for writing, the command cannot be started
 //                      (or stops at once), the PDF sink is missing or refuses the job, or the
 //                      previous job on this port failed on the way (a broken pipe, a write error,
-//                      a sink that could not finish its file)
+//                      a command that ended with a failure status or by a signal, a sink that
+//                      could not finish its file)
 //   kPrnPaperOut (20h) the destination's file system has no free space, or a write of the
 //                      previous job failed for lack of it
 //   0                  ready
@@ -68,8 +69,8 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language);
 void printer_port_end_job(int port);
 // Sends bytes to the port's current job (a job is started first when there is none).
 void printer_port_write(int port, const char* data, std::size_t size);
-// Ends every open job (waits for the commands, finishes the PDFs); the programs call it before
-// they exit. Safe to call more than once.
+// Ends every open job (finishes the PDFs, gives the commands a moment to finish; one still busy
+// goes on by itself); the programs call it before they exit. Safe to call more than once.
 void printer_port_close_all();
 
 // The destination text of a port as it would be used now (the environment, or the default file).

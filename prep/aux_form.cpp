@@ -1,3 +1,6 @@
+// The screen, the form menu, the file operations and the emergency save shared by Forms 4419
+// and 2758.
+
 #include "prep/aux_form.h"
 
 #include <cerrno>
@@ -76,7 +79,7 @@ bool aux_save(const AuxForm& form) {
 }
 
 bool aux_load(const AuxForm& form) {
-    static char bytes[sizeof g_aux.snapshot];
+    char bytes[sizeof g_aux.snapshot];
     long n = read_file_prefix(file_of(form), bytes, form.size);
     if (n < 0) {
         box_disk_error();

@@ -1,3 +1,6 @@
+// Form 2758: its three pages over Record2758, its menu and its printed layout. Its box rules and
+// line 5c are the field hook's.
+
 #include "prep/form2758.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Form 4419: its three pages over Record4419, its menu and its printed layout.
+
 #include "prep/form4419.h"
 
 #include <array>

@@ -22,7 +22,7 @@
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
-int g_print_progress_window = -1;
+FormPrintState g_form_print;
 
 namespace {
 
@@ -210,6 +210,7 @@ constexpr PrintItem kHead1042[] = {
     /* 11 */ S(pc::crlf), T(" Line  Period  Period   || Line  Period  Period   || Line  Period  Period"), E,
     /* 12 */ T(" No   Ending  Liability || No   Ending  Liability || No   Ending  Liability"), E,
 };
+// Line 13, repeated before each month row of the block.
 constexpr PrintItem kLiabilitySeparator[] = {
     T(" "), pl_run(23, '-'), T("||"), pl_run(24, '-'), T("||"), pl_run(23, '-'), E,
 };
@@ -258,7 +259,7 @@ const Form1042Layout& form1042_layout_data() {
         l.texts.reserve(3 * 20);
         l.items.assign(std::begin(kHead1042), std::end(kHead1042));
         for (int group = 0; group < 4; ++group) {
-            if (group > 0) l.items.insert(l.items.end(), std::begin(kLiabilitySeparator), std::end(kLiabilitySeparator));
+            l.items.insert(l.items.end(), std::begin(kLiabilitySeparator), std::end(kLiabilitySeparator));
             for (int p = 0; p < 5; ++p) {
                 for (int col = 0; col < 3; ++col) {
                     int m = col * 4 + group;  // 0-based month
@@ -375,9 +376,9 @@ int ask_first_record() {
 void show_print_progress(const char* text) {
     std::string line = text;
     if (line.size() < 76) line.append(76 - line.size(), '.');
-    g_print_progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
-    win_puts(g_print_progress_window, 2, 2, line);
-    win_show(g_print_progress_window);
+    g_form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(g_form_print.progress_window, 2, 2, line);
+    win_show(g_form_print.progress_window);
     cursor_type(0);
     cursor_type(1);
 }
@@ -394,8 +395,8 @@ int print_1042s_file() {
         std::snprintf(text, sizeof text, "Printing form # %d of %d", i, n);
         show_print_progress(text);
         int ok = print_1042s_set();
-        win_close(g_print_progress_window);
-        g_print_progress_window = -1;
+        win_close(g_form_print.progress_window);
+        g_form_print.progress_window = -1;
         if (!ok) {
             result = 0;
             break;
@@ -430,14 +431,18 @@ void printer_type_select() { prn_select_type(); }
 
 LabelLines label_lines() {
     const Record1042S& r = g_rec.r1042s;
-    auto cut = [](std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); };
+    // An empty field (the screen saves empty fields as underscores) prints nothing; any other
+    // field as it stands, cut to its label width.
+    auto field = [](std::string_view text, std::size_t n = std::string_view::npos) {
+        return is_blank(text) ? std::string() : std::string(text.substr(0, n));
+    };
     LabelLines l;
-    l.line[0] = cut(slot_text(r.recipient_first_name), 15) + " " + std::string(slot_text(r.recipient_last_name));
-    l.line[1] = cut(slot_text(r.recipient_street), 33);
+    l.line[0] = field(slot_text(r.recipient_first_name), 15) + " " + field(slot_text(r.recipient_last_name));
+    l.line[1] = field(slot_text(r.recipient_street), 33);
     std::string_view place =
         is_blank(slot_text(r.recipient_province)) ? slot_text(r.recipient_city) : slot_text(r.recipient_province);
-    l.line[2] = cut(place, 19) + ", " + std::string(slot_text(r.recipient_state)) + " " +
-                std::string(slot_text(r.recipient_postal_code));
+    l.line[2] = field(place, 19) + ", " + field(slot_text(r.recipient_state)) + " " +
+                field(slot_text(r.recipient_postal_code));
     return l;
 }
 

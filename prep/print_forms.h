@@ -16,9 +16,12 @@ int print_codes_page();
 // Asks for the number of the first record to print (Esc: 1).
 int ask_first_record();
 // Shows the progress line in a window at the top of the screen; its handle is kept in
-// g_print_progress_window for the caller to close.
+// g_form_print.progress_window for the caller to close.
 void show_print_progress(const char* text);
-extern int g_print_progress_window;
+struct FormPrintState {
+    int progress_window = -1;
+};
+extern FormPrintState g_form_print;
 // Every record of the .J97 file from a chosen first record.
 int print_1042s_file();
 // Form 1042 from the record in memory.

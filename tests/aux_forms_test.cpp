@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,22 +191,35 @@ TEST(AuxForms, OpensEmptyLoadsTheSavedFormAndKeepsTypingWhenNoFile) {
     }
 }
 
-TEST(AuxForms, AFullDiskShowsTheDiskSpaceBoxAndKeepsTheOldFile) {
+TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
-        TempDir dir;
-        dir.write(c.file, "OLD");
         records_reset();
         std::strcpy(g_session.file_name, "ACME");
-        Screen s;
-        s.host.record_screens = true;
-        s.host.type(" ");
         {
-            FullDisk full;
-            EXPECT_FALSE(aux_save(c.form));
+            TempDir dir;
+            dir.write(c.file, "OLD");
+            Screen s;
+            s.host.record_screens = true;
+            s.host.type(" ");
+            {
+                FullDisk full;
+                EXPECT_FALSE(aux_save(c.form));
+            }
+            EXPECT_NE(s.host.screens.at(0).find("Insufficient disk space.  Data may be lost."), std::string::npos);
+            EXPECT_EQ(dir.read(c.file), "OLD");
         }
-        EXPECT_NE(s.host.screens.at(0).find("Insufficient disk space.  Data may be lost."), std::string::npos);
-        EXPECT_EQ(dir.read(c.file), "OLD");
+        {
+            // A directory where the file should be: it cannot be replaced.
+            TempDir dir;
+            std::filesystem::create_directory(dir.path / c.file);
+            Screen s;
+            s.host.record_screens = true;
+            s.host.type(" ");
+            EXPECT_FALSE(aux_save(c.form));
+            EXPECT_NE(s.host.screens.at(0).find("Disk error. Error opening file."), std::string::npos);
+            EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.file));
+        }
     }
 }
 
@@ -244,11 +258,14 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
         const char* name;
         bool terminate;
         const char* typed;  // nothing: the form as it opened is not written over the saved one
+        bool calculator;    // the end comes while the calculator is open over the form
         const char* file_after;
     } cases[] = {
-        {"Ctrl-C while typing", false, "TYPED", "TYPED"},
-        {"terminal closed while typing", true, "TYPED", "TYPED"},
-        {"Ctrl-C on the untouched form", false, "", "SAVED"},
+        {"Ctrl-C while typing", false, "TYPED", false, "TYPED"},
+        {"terminal closed while typing", true, "TYPED", false, "TYPED"},
+        {"Ctrl-C in the calculator", false, "TYPED", true, "TYPED"},
+        {"terminal closed in the calculator", true, "TYPED", true, "TYPED"},
+        {"Ctrl-C on the untouched form", false, "", false, "SAVED"},
     };
     for (const FormCase& c : kForms) {
         for (const auto& e : cases) {
@@ -260,6 +277,7 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
             dir.write(c.file, saved);
             HeadlessHost host;
             host.alt('m').type(std::string(1, c.menu_key)).type(e.typed);
+            if (e.calculator) host.alt('c').type("\r").type("12");
             if (e.terminate)
                 host.terminate();
             else
@@ -337,6 +355,25 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
         }
     }
     (void)k2758;
+}
+
+TEST(AuxForms, EscWhilePrintingStopsWithoutAFormFeed) {
+    TempDir dir;
+    epson_printer(dir);
+    Screen s;
+    records_reset();
+    fill_sample(kForm4419);
+    print_4419();
+    const std::string whole = dir.read("LPT1.PRN");
+    std::filesystem::remove(dir.path / "LPT1.PRN");
+    s.host.idle(20).type("\x1b");  // Esc comes while the 21st string goes out
+    print_4419();
+    const std::string stopped = dir.read("LPT1.PRN");
+    EXPECT_GT(stopped.size(), 100u);
+    EXPECT_LT(stopped.size(), whole.size() / 2);
+    EXPECT_EQ(whole.substr(0, stopped.size()), stopped);
+    EXPECT_EQ(stopped.find('\f'), std::string::npos);
+    EXPECT_EQ(s.host.keys_left(), 0u);
 }
 
 TEST(AuxForms, GoldenPages) {

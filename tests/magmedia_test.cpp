@@ -307,9 +307,12 @@ TEST(Magmedia, FilerMenu) {
         // The menu drops the two keys typed ahead while the note's function ran ("..").
         {"the note line keeps the menu open", "12345", "\x1b[B\x1b[B\r..\x1b", "(only valid after processing)", 2},
         {"Esc in the menu", "12345", "\x1b", "Begin mag file process", 2},
-        {"Begin with a TCC runs the filing", "12345", "b", "Begin mag file process", 2},
-        {"Begin without a TCC: the box, the pages, then the run", "", "b \x1b", "TCC NUMBER.  SEE F-4419.", 3},
-        {"Print transmittal", "12345", "p", "Print transmittal form(s)", 2},
+        // The run asks for the drive first; Esc there ends it.
+        {"Begin with a TCC runs the filing", "12345", "b\x1b", "Enter drive letter of disk to copy to:", 2},
+        {"Begin without a TCC: the box, the pages, then the run", "", "b \x1b\x1b", "TCC NUMBER.  SEE F-4419.", 3},
+        // The printer polls the keyboard for Esc: the x typed ahead goes to its ready check, the Esc
+        // after it stops the print.
+        {"Print transmittal", "12345", "px\x1b", "Print transmittal form(s)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +320,7 @@ TEST(Magmedia, FilerMenu) {
         MagInfo m{};
         set(m.tcc, c.tcc);
         dir.write("ACME.ad3", bytes_of(m));
+        dir.write("wdprnt", std::string("\0\0\1\0\0\0\0\0", 8));  // an Epson printer: the transmittal prints at once
         HeadlessHost host;
         host.record_screens = true;
         host.alt('m');

@@ -203,9 +203,12 @@ TEST(MainControl, CtrlBreakAndEndOfSession) {
         bool at_prompt;
         bool terminate;
         bool saved;
+        bool calculator = false;  // the calculator is open over the page
     } cases[] = {
         {"Ctrl-C while editing saves after a key", false, false, true},
         {"terminal closed while editing saves without a key", false, true, true},
+        {"Ctrl-C in the calculator saves the page beneath", false, false, true, true},
+        {"terminal closed in the calculator saves the page beneath", false, true, true, true},
         {"Ctrl-C at the start-up prompt writes nothing", true, false, false},
         {"terminal closed at the prompt writes nothing", true, true, false},
     };
@@ -216,6 +219,7 @@ TEST(MainControl, CtrlBreakAndEndOfSession) {
         host.record_screens = true;
         if (!c.at_prompt) {
             host.type(" ").type("TYPED");
+            if (c.calculator) host.alt('c').type("\r12");
         } else {
             host.type("AC");
         }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -294,6 +296,19 @@ TEST_F(PrinterTest, JobsGoThroughTheCommandAndABrokenPipeIsReported) {
     prn_puts("third");
     printer_port_close_all();
     EXPECT_EQ(printed("piped.prn"), "\rfirst;\rsecond;\rthird");
+}
+
+TEST_F(PrinterTest, ACommandThatFailsAfterItsJobEndedIsReportedAtTheNextCheck) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    setenv("TALVO_LPT1", "|cat >/dev/null; sleep 0.7; exit 3", 1);
+    {
+        PrnJob job;
+        ASSERT_EQ(prn_ready(), 1);
+        prn_puts("job");
+    }  // the command is still busy: the program does not wait for it
+    usleep(1000 * 1000);
+    screen.host.type("\x1b");
+    EXPECT_EQ(prn_ready(), 0);
 }
 
 // A PDF sink that records what the port gives it.

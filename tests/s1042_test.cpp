@@ -630,12 +630,17 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
         const char* name;
         bool ctrl_c;         // else the session ends (SIGHUP/SIGTERM)
         const char* gross;   // typed into line 1's gross income
+        bool calculator = false;
     } cases[] = {
         {"Ctrl-C and a key", true, "100\r"},
         {"end of session", false, "100\r"},
         // The amount still being typed is saved as leaving the field would have formatted it.
         {"Ctrl-C in the middle of an amount", true, "100"},
         {"end of session in the middle of an amount", false, "100"},
+        // The calculator open over the form (its question answered, an entry begun): the form
+        // beneath is saved as it stands.
+        {"Ctrl-C in the calculator", true, "100", true},
+        {"end of session in the calculator", false, "100", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -647,6 +652,7 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
         HeadlessHost host;
         host.record_screens = true;
         host.alt('m').type("S").type("15").type(c.gross);
+        if (c.calculator) host.alt('c').type("\r7");
         if (c.ctrl_c) {
             host.ctrl_c().type(" ");
         } else {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "forms/checks.h"
+#include "platform/printer_port.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
 #include "toolkit/msgbox.h"
@@ -295,10 +296,16 @@ void apply_operator() {
     case 'L': win_move_left(c.keypad, kMoveLeft); break;
     case 'R': win_move_right(c.keypad, kMoveRight); break;
     case 'P':
-        // The form feed goes out whether or not a tape is printed (with the printer's own codes);
-        // the operator stays "P" and the tape's next page starts afresh.
-        if (!c.printing) prn_load_config();
-        tape_ff();
+        // The form feed goes out whether or not a tape is printed; the operator stays "P" and the
+        // tape's next page starts afresh. Without a tape the form feed, in the configured
+        // printer's codes, is a job of its own, which ends at once (a spooler prints it now).
+        if (c.printing) {
+            tape_ff();
+        } else {
+            prn_load_config();
+            tape_ff();
+            printer_port_end_job(g_prn.config.lpt2 == 1 ? 1 : 0);
+        }
         c.line_count = 0;
         return;
     default: break;

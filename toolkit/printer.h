@@ -87,7 +87,8 @@ struct PrnJob {
 // Sends a text to the configured port; then polls the keyboard once: 1 when Esc was pressed,
 // Space pauses until any key, anything else is dropped (0).
 int prn_puts(std::string_view text);
-// The text without its leading blanks, centred on an 80-column line, then crlf.
+// The text without its leading blanks, centred on an 80-column line, then crlf. Returns 1 when
+// Esc was pressed during any of its sends.
 int prn_center(std::string_view text);
 // The same with only the text underlined.
 int prn_center_ul(std::string_view text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/work_dir.h"
@@ -137,6 +138,52 @@ TEST(CsvEndToEnd, ImportedFormsShowInPrep1042AndAreCounted) {
     int status = -1;
     ASSERT_TRUE(term.wait_exit(5000, status));
     EXPECT_EQ(status, 0);
+}
+
+// Form 4419 from the main menu: typed, the calculator opened over it and closed, saved with
+// the form menu, then a SIGTERM while typing on Form 2758 saves that form too.
+TEST(Prep1042EndToEnd, Form4419SavedAndForm2758SavedOnSigterm) {
+    WorkDir dir;
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string())) << term.error();
+    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000));
+    term.send(" ");
+    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000));
+    term.send_alt('m');
+    ASSERT_TRUE(term.wait_for_text(" apply to file maGnetically ", 5000)) << term.screen_text();
+    term.send("g");
+    ASSERT_TRUE(term.wait_for_text("RETURNS MAGNETICALLY/ELECTRONICALLY", 5000)) << term.screen_text();
+    term.send("ACME TRANSMITTER\r");
+    term.send_alt('c');
+    ASSERT_TRUE(term.wait_for_text("your calculations to default printer <Y>?", 5000)) << term.screen_text();
+    term.send("\r");
+    ASSERT_TRUE(term.wait_for_text("<F4 toggle>", 5000)) << term.screen_text();
+    term.send("12.5\r+");
+    ASSERT_TRUE(term.wait_for_text("TOTAL       12.50", 5000)) << term.screen_text();
+    term.send(keys::Esc);
+    ASSERT_TRUE(term.wait_for_text("FORM: 4419", 5000)) << term.screen_text();
+    term.send_alt('m');
+    ASSERT_TRUE(term.wait_for_text(" Save form 4419 ", 5000)) << term.screen_text();
+    term.send("s");
+    term.send(keys::Esc);
+    ASSERT_TRUE(term.wait_for_text("FORM: 1042", 5000)) << term.screen_text();
+    term.send_alt('m');
+    ASSERT_TRUE(term.wait_for_text(" file Request for extension ", 5000)) << term.screen_text();
+    term.send("r");
+    ASSERT_TRUE(term.wait_for_text("Application for Extension of Time to File", 5000)) << term.screen_text();
+    term.send("EXTENDED");
+    ASSERT_TRUE(term.wait_for_text("Name    EXTENDED", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.signal(SIGTERM));
+    int status = -1;
+    ASSERT_TRUE(term.wait_exit(5000, status));
+    EXPECT_EQ(status, 0);
+    const std::string x97 = dir.read("ACME.X97");
+    ASSERT_EQ(x97.size(), 388u);
+    EXPECT_EQ(x97.substr(0, 17), std::string("ACME TRANSMITTER\0", 17));
+    const std::string k97 = dir.read("ACME.K97");
+    ASSERT_EQ(k97.size(), 463u);
+    EXPECT_EQ(k97.substr(0, 9), std::string("EXTENDED\0", 9));
+    EXPECT_EQ(dir.read("ACME.H97").size(), 1058u);
 }
 
 }  // namespace

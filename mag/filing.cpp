@@ -1,0 +1,134 @@
+// The filing run: the drive, the estimate and the confirmation, the first disk, the records of the
+// current file and of every further payer file, the printer prompt and the transmittal.
+
+#include "mag/filing.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forms/checks.h"
+#include "mag/drives.h"
+#include "mag/filing_run.h"
+#include "mag/maginfo.h"
+#include "mag/run_ui.h"
+#include "mag/writer.h"
+#include "returns/return_file.h"
+#include "toolkit/kbd.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr int kProgressWidth = 60;
+constexpr const char* kPressWhenReady = "           << PRESS ANY KEY WHEN READY TO CONTINUE >>     ";
+
+// The run's progress window and, once a disk has been changed, the change's window, which from then
+// on shows the progress.
+struct Progress {
+    int window = 0;
+    int top() const { return g_run.disk_window ? g_run.disk_window : window; }
+    void line(int row, const std::string& text) const { run_line(top(), row, text, kProgressWidth); }
+    void close() {
+        if (g_run.disk_window) win_close(g_run.disk_window);
+        g_run.disk_window = 0;
+        if (window) win_close(window);
+        window = 0;
+    }
+};
+
+std::string disks_line(int disks) {
+    return "Depending on disk irregularities, " + std::to_string(disks) + " + formatted disks";
+}
+
+// Every way out of the run: the windows and the disk's file are closed and the current file's
+// Form 1042 is in memory again, for the pages.
+int stop(Progress& progress, const std::string& current) {
+    progress.close();
+    if (g_run.output) std::fclose(g_run.output);
+    g_run.output = nullptr;
+    record1042_load(current.c_str(), false);
+    return 0;
+}
+
+}  // namespace
+
+int run_filing(const std::string& file_name) {
+    filing_run_reset();
+    const char* current = file_name.c_str();
+    int letter = ask_drive_letter();
+    if (letter < 0) return 0;
+    g_run.drive_letter = char(letter);
+    g_run.output_path = disk_file_path(g_run.drive_letter, 1, false);
+    record1042_load(current, false);
+
+    Progress progress;
+    progress.window = win_open(10, 5, kProgressWidth, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(progress.window, 2, 1, "Determining file sizes.....................................");
+    win_show(progress.window);
+    long capacity = disk_capacity(g_mag.info);
+
+    std::vector<std::string> further;
+    for (int k = 0; k < kPayerSlotsFiled; ++k) {
+        if (is_blank(payer_slot_text(g_mag.info, k))) continue;
+        std::string name;
+        // A slot that names no usable file counts as a payer file that cannot be loaded.
+        if (!payer_slot_file(g_mag.info, k, name) || !record1042_load(name.c_str(), false))
+            return stop(progress, file_name);
+        further.push_back(name);
+    }
+
+    int disks = g_rec.r1042.form_count > 0 ? estimate_disks(further, capacity) : 0;
+    if (disks == 0) return stop(progress, file_name);
+    if (disks > 1) {
+        progress.line(1, "THIS VERSION OF TALVO SUPPORTS ONLY ONE DISK.");
+        progress.line(2, "Use a larger disk or ask your supplier for a newer version.");
+        progress.line(3, disks_line(disks));
+        progress.line(4, "are required.");
+        progress.line(5, "                      << PRESS ANY KEY >>                 ");
+        run_wait_key();
+        return stop(progress, file_name);
+    }
+
+    progress.line(1, "     Press   <RETURN> to continue    <ESCAPE> to abort              ");
+    progress.line(2, "");
+    progress.line(3, disks_line(1));
+    progress.line(4, "are required.");
+    progress.line(5, "");
+    // The answer is read right after the question.
+    win_gotoxy(56, 1);
+    char answer[2] = " ";
+    if (line_edit(answer, 1, 0, g_video.reverse, 0) == kKeyEsc) return stop(progress, file_name);
+
+    progress.line(1, "Insert disk # 1 in target drive...........................");
+    for (int row = 2; row <= 4; ++row) progress.line(row, "");
+    progress.line(5, kPressWhenReady);
+    run_wait_key();
+
+    record1042_load(current, false);
+    g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
+    bool current_is_last = further.empty();
+    g_run.output = mag_file_create(g_run.output_path);
+    if (!g_run.output) {
+        box_write_error();
+        return stop(progress, file_name);
+    }
+    g_run.disk_number = 1;
+    progress.line(1, "Writing mag-formatted files................................");
+    for (int row = 2; row <= 5; ++row) progress.line(row, "");
+
+    if (!file_payer(file_name, current_is_last)) return stop(progress, file_name);
+    for (std::size_t i = 0; i < further.size(); ++i) {
+        record1042_load(further[i].c_str(), false);
+        if (!file_payer(further[i], i + 1 == further.size())) return stop(progress, file_name);
+    }
+
+    std::fclose(g_run.output);
+    g_run.output = nullptr;
+    progress.line(1, "Please turn on printer for transmittal form 4804...........");
+    progress.line(5, kPressWhenReady);
+    run_wait_key();
+
+    record1042_load(current, false);
+    progress.close();
+    return print_transmittal();
+}

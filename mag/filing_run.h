@@ -1,0 +1,42 @@
+// The state of one filing run: the target drive, the open magnetic-media file, the disk and record
+// counts and the payer summaries that the transmittal forms print. It lives as long as the program,
+// so the transmittal can be printed again from the menu after a run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// One payer file filed in a run, as Forms 4804 and 4802 show it.
+struct PayerSummary {
+    char name[31];
+    char idn[12];
+    char street[41];
+    char city[30];
+    char state[3];
+    char zip[10];
+    char payee_count[11];  // Q records of the payer, right-aligned in 10
+};
+
+constexpr int kMaxPayerSummaries = 301;
+
+struct FilingRun {
+    char drive_letter = 0;     // as typed; NUL for the current directory
+    std::string output_path;   // the first disk's file on the target drive
+    std::FILE* output = nullptr;
+    int disk_number = 0;       // 0 before the first disk, then 1, 2, ...
+    std::int32_t free_bytes = 0;  // measured when the disk's file was opened
+    // The counts are wider than the 16 bits of old: 105 payers of 9,999 two-line forms would wrap.
+    long payer_q_count = 0;
+    long total_q_count = 0;
+    long w_count = 0;
+    int summary_count = 0;
+    PayerSummary summaries[kMaxPayerSummaries] = {};
+    int disk_window = 0;  // the window of the last disk change, closed with the progress window
+};
+
+extern FilingRun g_run;
+
+// Sets the disk number and every count to 0 and empties the summaries (the start of every run).
+// An output file still open is closed.
+void filing_run_reset();

@@ -1,0 +1,245 @@
+#include "mag/mag_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "forms/checks.h"
+
+namespace {
+
+using F = MagFormat;
+
+template <std::size_t N>
+std::string txt(const char (&slot)[N]) {
+    return std::string(slot_text(slot));
+}
+
+std::string decimal(long value) { return std::to_string(value); }
+
+// A field of a Q record taken from line 1 unless that is blank (whole form), or from one line.
+template <std::size_t N>
+std::string line_field(const MagSource& s, const char (Record1042S::*line1)[N], const char (Record1042S::*line2)[N]) {
+    const Record1042S& f = *s.form;
+    if (s.line == 2 || (s.line == 0 && is_blank(f.*line1))) return txt(f.*line2);
+    return txt(f.*line1);
+}
+
+// An amount of a Q record: the line-3 total for the whole form, else the line's own.
+template <std::size_t N>
+std::string line_amount(const MagSource& s, const char (Record1042S::*total)[N], const char (Record1042S::*line1)[N],
+                        const char (Record1042S::*line2)[N]) {
+    const Record1042S& f = *s.form;
+    return txt(s.line == 0 ? f.*total : s.line == 1 ? f.*line1 : f.*line2);
+}
+
+std::string q_net_income(const MagSource& s) {
+    const Record1042S& f = *s.form;
+    if (s.line == 0) return std::string(net_income_choice(f));
+    // A line filed alone carries its net income only under income code 15.
+    if (s.line == 1) return code_value(f.line1_income_code) == 15 ? txt(f.line1_net_income) : "";
+    return code_value(f.line2_income_code) == 15 ? txt(f.line2_net_income) : "";
+}
+
+std::string q_name(const MagSource& s) {
+    const Record1042S& f = *s.form;
+    // An empty first name is left out rather than written as the editor's underscores.
+    std::string first = is_blank(f.recipient_first_name) ? "" : txt(f.recipient_first_name);
+    return txt(f.recipient_last_name) + "," + first;
+}
+
+constexpr MagField konst(int pos, int len, const char* text) { return {pos, len, F::Constant, text, nullptr}; }
+constexpr MagField field(int pos, int len, F format, std::string (*source)(const MagSource&)) {
+    return {pos, len, format, nullptr, source};
+}
+
+constexpr MagField kTRecord[] = {
+    konst(1, 1, "T"),
+    konst(2, 2, "97"),
+    field(4, 2, F::Text, [](const MagSource& s) { return decimal(s.disk_number); }),
+    field(6, 9, F::Digits, [](const MagSource& s) { return std::string(s.tx->idn); }),
+    field(15, 40, F::Text, [](const MagSource& s) { return std::string(s.tx->name); }),
+    field(55, 40, F::Text, [](const MagSource& s) { return std::string(s.tx->street); }),
+    field(95, 20, F::Text, [](const MagSource& s) { return std::string(s.tx->city); }),
+    field(115, 2, F::Text, [](const MagSource& s) { return std::string(s.tx->state); }),
+    field(117, 9, F::Text, [](const MagSource& s) { return std::string(s.tx->zip); }),
+    field(126, 5, F::Text, [](const MagSource& s) { return std::string(s.tcc); }),
+    konst(131, 368, ""),
+};
+
+constexpr MagField kQRecord[] = {
+    konst(1, 1, "Q"),
+    field(2, 9, F::Digits, [](const MagSource& s) { return txt(s.form->agent_idn); }),
+    field(11, 35, F::Text, [](const MagSource& s) { return txt(s.form->agent_name); }),
+    field(46, 35, F::Text, [](const MagSource& s) { return txt(s.form->agent_street); }),
+    field(81, 20, F::Text, [](const MagSource& s) { return txt(s.form->agent_city); }),
+    field(101, 2, F::Text, [](const MagSource& s) { return txt(s.form->agent_state); }),
+    field(103, 9, F::Text, [](const MagSource& s) { return txt(s.form->agent_zip); }),
+    konst(112, 1, ""),
+    field(113, 9, F::Digits, [](const MagSource& s) { return txt(s.form->recipient_idn); }),
+    field(122, 15, F::Text, [](const MagSource& s) { return txt(s.form->account_number); }),
+    field(137, 2, F::Text,
+          [](const MagSource& s) { return line_field(s, &Record1042S::line1_country_code, &Record1042S::line2_country_code); }),
+    field(139, 35, F::Text, q_name),
+    konst(174, 35, ""),
+    konst(209, 35, ""),
+    field(244, 40, F::Text, [](const MagSource& s) { return txt(s.form->recipient_street); }),
+    field(284, 25, F::Text, [](const MagSource& s) { return txt(s.form->recipient_city); }),
+    field(309, 15, F::Text, [](const MagSource& s) { return txt(s.form->recipient_province); }),
+    field(324, 9, F::Text, [](const MagSource& s) { return txt(s.form->recipient_postal_code); }),
+    field(333, 2, F::Text, [](const MagSource& s) { return txt(s.form->recipient_state); }),
+    field(335, 20, F::Text, [](const MagSource& s) { return txt(s.form->recipient_country); }),
+    field(355, 2, F::Text,
+          [](const MagSource& s) { return line_field(s, &Record1042S::line1_income_code, &Record1042S::line2_income_code); }),
+    field(357, 2, F::Text, [](const MagSource& s) { return txt(s.form->recipient_code); }),
+    field(359, 11, F::Number,
+          [](const MagSource& s) {
+              return line_amount(s, &Record1042S::total_gross, &Record1042S::line1_gross, &Record1042S::line2_gross);
+          }),
+    field(370, 1, F::Text,
+          [](const MagSource& s) {
+              return line_field(s, &Record1042S::line1_exemption_code, &Record1042S::line2_exemption_code);
+          }),
+    field(371, 1, F::Text, [](const MagSource& s) { return std::string(s.correction ? "A" : "0"); }),
+    field(372, 2, F::Text,
+          [](const MagSource& s) { return line_field(s, &Record1042S::line1_tax_rate, &Record1042S::line2_tax_rate); }),
+    field(374, 11, F::Number,
+          [](const MagSource& s) {
+              return line_amount(s, &Record1042S::total_tax_withheld, &Record1042S::line1_tax_withheld,
+                                 &Record1042S::line2_tax_withheld);
+          }),
+    field(385, 35, F::Text, [](const MagSource& s) { return txt(s.form->payer_name); }),
+    field(420, 9, F::Digits, [](const MagSource& s) { return txt(s.form->payer_idn); }),
+    field(429, 1, F::Text, [](const MagSource& s) { return std::string(is_x(s.form->awaiting_w8_x) ? "Y" : " "); }),
+    field(430, 10, F::Number,
+          [](const MagSource& s) {
+              return line_amount(s, &Record1042S::total_allowances, &Record1042S::line1_allowances,
+                                 &Record1042S::line2_allowances);
+          }),
+    field(440, 10, F::NumberOrBlank, q_net_income),
+    field(450, 10, F::Number, [](const MagSource& s) { return txt(s.form->state_tax_withheld); }),
+    konst(460, 39, ""),
+};
+
+constexpr MagField kWRecord[] = {
+    konst(1, 1, "W"),
+    konst(2, 2, "97"),
+    field(4, 9, F::Digits, [](const MagSource& s) { return txt(s.payer->agent_idn); }),
+    field(13, 35, F::Text, [](const MagSource& s) { return txt(s.payer->agent_name); }),
+    field(48, 35, F::Text, [](const MagSource& s) { return txt(s.payer->agent_street); }),
+    field(83, 20, F::Text, [](const MagSource& s) { return txt(s.payer->agent_city); }),
+    field(103, 2, F::Text, [](const MagSource& s) { return txt(s.payer->agent_state); }),
+    field(105, 9, F::Digits, [](const MagSource& s) { return txt(s.payer->agent_zip); }),
+    field(114, 8, F::Number, [](const MagSource& s) { return decimal(s.payer_q_count); }),
+    field(122, 13, F::Number, [](const MagSource& s) { return txt(s.payer->line63a_gross); }),
+    field(135, 13, F::Number, [](const MagSource& s) { return txt(s.payer->line63b_tax); }),
+    konst(148, 351, ""),
+};
+
+constexpr MagField kYRecord[] = {
+    konst(1, 1, "Y"),
+    field(2, 3, F::Number, [](const MagSource& s) { return decimal(s.w_count); }),
+    field(5, 3, F::Number, [](const MagSource& s) { return decimal(s.disk_number); }),
+    konst(8, 491, ""),
+};
+
+template <std::size_t N>
+void put(char (&dst)[N], std::string_view text) {
+    std::memset(dst, 0, N);
+    text.copy(dst, std::min(text.size(), N - 1));
+}
+
+std::string digits_of(std::string text) {
+    digits_only(text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+std::string format_field(const MagField& f, const MagSource& src) {
+    if (f.format == F::Constant) {
+        std::string out(std::size_t(f.len), ' ');
+        std::string_view c(f.constant);
+        c.copy(out.data(), std::min(c.size(), out.size()));
+        return out;
+    }
+    std::string value = f.source(src);
+    switch (f.format) {
+    case F::Digits: return pad_blank(digits_of(value), f.len);
+    case F::Number: return zero_fill(value, f.len);
+    case F::NumberOrBlank:
+        if (is_blank(value) || amount_value(value) == 0) return std::string(std::size_t(f.len), ' ');
+        return zero_fill(value, f.len);
+    default: return pad_blank(value, f.len);
+    }
+}
+
+}  // namespace
+
+std::string pad_blank(std::string_view text, int n) {
+    std::string out(std::size_t(n), ' ');
+    if (!is_blank(text)) text.copy(out.data(), std::min(text.size(), std::size_t(n)));
+    return out;
+}
+
+std::string zero_fill(std::string_view text, int n) {
+    std::string rest;
+    for (char c : text)
+        if (c != '_' && c != ' ' && c != '.') rest += c;
+    if (is_blank(rest) || amount_value(rest) == 0) return std::string(std::size_t(n), '0');
+    if (rest.size() >= std::size_t(n)) return rest.substr(0, std::size_t(n));
+    return std::string(std::size_t(n) - rest.size(), '0') + rest;
+}
+
+void mag_upper(std::string& record) {
+    for (char& c : record)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+std::span<const MagField> t_record_layout() { return kTRecord; }
+std::span<const MagField> q_record_layout() { return kQRecord; }
+std::span<const MagField> w_record_layout() { return kWRecord; }
+std::span<const MagField> y_record_layout() { return kYRecord; }
+
+std::string mag_build(std::span<const MagField> layout, const MagSource& src) {
+    std::string rec(kMagRecordLength, ' ');
+    for (const MagField& f : layout) {
+        if (f.pos < 1 || f.len < 1 || f.pos - 1 + f.len > kMagRecordLength) continue;
+        rec.replace(std::size_t(f.pos - 1), std::size_t(f.len), format_field(f, src));
+    }
+    mag_upper(rec);
+    for (char& c : rec)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return rec + "\r\n";
+}
+
+std::string_view net_income_choice(const Record1042S& form) {
+    int c1 = code_value(form.line1_income_code), c2 = code_value(form.line2_income_code);
+    if ((c1 == 15 && c2 != 15) || (c1 == 16 && c2 != 16)) return slot_text(form.line1_net_income);
+    if ((c1 != 15 && c2 == 15) || (c1 != 16 && c2 == 16)) return slot_text(form.line2_net_income);
+    if (c1 == c2 && (c1 == 15 || c1 == 16)) return slot_text(form.total_net_income);
+    return {};
+}
+
+bool q_needs_split(const Record1042S& form) {
+    auto both = [](const auto& a, const auto& b) { return !is_blank(a) && !is_blank(b); };
+    if (both(form.line1_tax_rate, form.line2_tax_rate) &&
+        code_value(form.line1_tax_rate) != code_value(form.line2_tax_rate))
+        return true;
+    if (both(form.line1_income_code, form.line2_income_code) &&
+        code_value(form.line1_income_code) != code_value(form.line2_income_code))
+        return true;
+    return both(form.line1_country_code, form.line2_country_code) &&
+           (form.line1_country_code[0] != form.line2_country_code[0] ||
+            form.line1_country_code[1] != form.line2_country_code[1]);
+}
+
+PayerSummary payer_summary_of(const Record1042& payer, long q_count) {
+    PayerSummary s{};
+    put(s.name, slot_text(payer.agent_name));
+    put(s.idn, slot_text(payer.agent_idn));
+    put(s.street, slot_text(payer.agent_street));
+    put(s.city, slot_text(payer.agent_city));
+    put(s.state, slot_text(payer.agent_state));
+    put(s.zip, slot_text(payer.agent_zip));
+    format_count_into(s.payee_count, q_count);
+    return s;
+}

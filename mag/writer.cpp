@@ -1,0 +1,185 @@
+#include "mag/writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "forms/checks.h"
+#include "mag/drives.h"
+#include "mag/filing_run.h"
+#include "mag/validate.h"
+#include "platform/files.h"
+#include "returns/return_file.h"
+#include "toolkit/screen.h"
+
+FilingRun g_run;
+
+void filing_run_reset() {
+    if (g_run.output) std::fclose(g_run.output);
+    g_run = FilingRun{};
+}
+
+namespace {
+
+// The free space each record needs on the disk before it is written.
+constexpr long kRoomT = 1000, kRoomQ = 1500, kRoomW = 500, kRoomY = 500;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// A disk change when the disk's free space (as measured when its file was opened) is below the
+// minimum; 0 when that change failed.
+int make_room(long minimum) {
+    if (g_run.free_bytes < minimum) return change_disk();
+    return 1;
+}
+
+// Writes one record; each goes out at once, so a full or failing disk is caught at its record. A
+// record that did not go out whole is cut off again: the disk keeps whole records only.
+int put_record(const std::string& record) {
+    std::FILE* f = g_run.output;
+    if (!f) {
+        box_write_error();
+        return 0;
+    }
+    long start = std::ftell(f);
+    if (std::fwrite(record.data(), 1, record.size(), f) != record.size() || std::fflush(f) != 0) {
+        if (start >= 0 && ::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
+        box_write_error();
+        return 0;
+    }
+    return 1;
+}
+
+MagSource form_source(int line) {
+    MagSource s;
+    s.form = &g_rec.r1042s;
+    s.line = line;
+    s.correction = is_x(g_mag.info.correction_x);
+    return s;
+}
+
+int put_q(int line) {
+    if (!put_record(mag_build(q_record_layout(), form_source(line)))) return 0;
+    ++g_run.payer_q_count;
+    ++g_run.total_q_count;
+    return 1;
+}
+
+bool any_type_marked(const MagInfo& info) {
+    return is_x(info.original_x) || is_x(info.replacement_x) || is_x(info.correction_x) || is_x(info.test_x);
+}
+
+}  // namespace
+
+Transmitter transmitter_of(const MagInfo& info, const Record1042& payer) {
+    if (is_x(info.service_bureau_x) || is_x(info.transfer_agent_x) || is_x(info.other_transmitter_x))
+        return {slot_text(info.tx_agent_idn),    slot_text(info.tx_agent_name),  slot_text(info.tx_agent_street),
+                slot_text(info.tx_agent_city),   slot_text(info.tx_agent_state), slot_text(info.tx_agent_zip)};
+    return {slot_text(payer.agent_idn),  slot_text(payer.agent_name),  slot_text(payer.agent_street),
+            slot_text(payer.agent_city), slot_text(payer.agent_state), slot_text(payer.agent_zip)};
+}
+
+int write_t_record() {
+    const MagInfo& info = g_mag.info;
+    Transmitter tx = transmitter_of(info, g_rec.r1042);
+    if (const char* problem = transmitter_problem(any_type_marked(info), tx, slot_text(info.tcc))) {
+        box_missing(problem);
+        return 0;
+    }
+    if (!make_room(kRoomT)) return 0;
+    MagSource s;
+    s.tx = &tx;
+    s.tcc = slot_text(info.tcc);
+    s.disk_number = g_run.disk_number;
+    return put_record(mag_build(t_record_layout(), s));
+}
+
+int write_q_record(int form_number) {
+    if (const char* problem = recipient_problem(g_rec.r1042s)) {
+        box_missing_at(form_number, problem);
+        return 0;
+    }
+    if (!make_room(kRoomQ)) return 0;
+    if (q_needs_split(g_rec.r1042s)) return write_q_records_split(form_number);
+    return put_q(0);
+}
+
+int write_q_records_split(int form_number) {
+    if (const char* problem = split_problem(g_rec.r1042s)) {
+        box_missing_at(form_number, problem);
+        return 0;
+    }
+    if (!make_room(kRoomQ)) return 0;
+    return put_q(1) && put_q(2);
+}
+
+int write_w_record() {
+    if (const char* problem = agent_problem(g_rec.r1042)) {
+        box_missing(problem);
+        return 0;
+    }
+    if (!make_room(kRoomW)) return 0;
+    MagSource s;
+    s.payer = &g_rec.r1042;
+    s.payer_q_count = g_run.payer_q_count;
+    if (!put_record(mag_build(w_record_layout(), s))) return 0;
+    ++g_run.w_count;
+    return 1;
+}
+
+int write_y_record() {
+    if (!make_room(kRoomY)) return 0;
+    MagSource s;
+    s.w_count = g_run.w_count;
+    s.disk_number = g_run.disk_number;
+    return put_record(mag_build(y_record_layout(), s));
+}
+
+namespace {
+
+// Reads Form 1042-S number n (1-based) of the open file into the record in memory. A form the file
+// holds only in part, or not at all, keeps the rest of the record empty and is checked as it stands.
+void read_form(std::FILE* j97, int n) {
+    g_rec.r1042s = Record1042S{};
+    if (std::fseek(j97, long(n - 1) * long(sizeof(Record1042S)), SEEK_SET) != 0) return;
+    std::size_t got = std::fread(&g_rec.r1042s, 1, sizeof g_rec.r1042s, j97);
+    (void)got;
+}
+
+// The forms and the W record of a payer whose Form 1042 counts Forms 1042-S.
+int file_forms(int window, const std::string& name) {
+    if (!write_t_record()) return 0;
+    std::unique_ptr<std::FILE, FileCloser> j97(fopen_regular(data_file_name(name.c_str(), ".J97"), "rb"));
+    if (!j97) return 0;
+    int count = g_rec.r1042.form_count;
+    for (int n = 1; n <= count; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Form 1042-S, form # %-4dof %-4d", n, count);
+        win_puts(window, 2, 2, line);
+        win_show(window);
+        read_form(j97.get(), n);
+        if (!write_q_record(n)) return 0;
+    }
+    return write_w_record();
+}
+
+}  // namespace
+
+int file_payer(const std::string& name, bool last) {
+    int window = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
+    win_puts(window, 2, 1, "File: " + name);
+    int ok = g_rec.r1042.form_count > 0 ? file_forms(window, name) : 1;
+    if (ok) {
+        int index = std::min(g_run.summary_count, kMaxPayerSummaries - 1);
+        g_run.summaries[index] = payer_summary_of(g_rec.r1042, g_run.payer_q_count);
+        ++g_run.summary_count;
+        g_run.payer_q_count = 0;
+        if (last) ok = write_y_record();
+    }
+    win_close(window);
+    return ok;
+}

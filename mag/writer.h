@@ -1,0 +1,26 @@
+// The writer of the magnetic-media file: for each payer file its T record, the Q record(s) of every
+// Form 1042-S, its W record and its summary, and after the last payer the Y record. Each writer
+// checks its data first, makes room (a disk change) when the disk's free space is below its
+// minimum, and reports a failure with its box before returning 0.
+#pragma once
+
+#include <string>
+
+#include "mag/mag_records.h"
+#include "mag/maginfo.h"
+
+// The transmitter of the payer's T record: the agent or other transmitter of the filing
+// information when one of its three kinds is marked, else the payer.
+Transmitter transmitter_of(const MagInfo& info, const Record1042& payer);
+
+// Each works on the payer's Form 1042 (g_rec.r1042) and the Form 1042-S in memory (g_rec.r1042s),
+// writes to g_run.output and advances the counts of g_run: 1 after writing, 0 when the run stops.
+int write_t_record();
+int write_q_record(int form_number);
+int write_q_records_split(int form_number);
+int write_w_record();
+int write_y_record();
+
+// Files one payer: its records (when its Form 1042 counts Forms 1042-S) read from <name>.J97,
+// opened read-only; its summary; with last, the Y record. 1 when done, 0 when the run must stop.
+int file_payer(const std::string& name, bool last);

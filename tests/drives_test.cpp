@@ -1,0 +1,245 @@
+// The target drive: letters and their directories, capacities and the estimate, the free space,
+// the numbered names, the disk change and the write-error box; hostile payer files behind a run.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include "mag/drives.h"
+#include "mag/filing.h"
+#include "mag/filing_run.h"
+#include "platform/files.h"
+#include "tests/mag_fixture.h"
+
+namespace {
+
+// Every free-space query answers from a script of figures (the last one repeats).
+std::vector<std::int64_t> g_free_figures;
+std::size_t g_free_queries = 0;
+std::int64_t scripted_free_space(const std::string&) {
+    std::size_t i = std::min(g_free_queries++, g_free_figures.size() - 1);
+    return g_free_figures[i];
+}
+
+struct ScriptedFreeSpace {
+    explicit ScriptedFreeSpace(std::vector<std::int64_t> figures) {
+        g_free_figures = std::move(figures);
+        g_free_queries = 0;
+        g_free_space_probe = scripted_free_space;
+    }
+    ~ScriptedFreeSpace() { g_free_space_probe = free_space; }
+};
+
+TEST(Drives, LettersNameDirectories) {
+    ::unsetenv("TALVO_DRIVE_B");
+    EXPECT_EQ(drive_dir('a'), "A");
+    EXPECT_EQ(drive_dir('B'), "B");
+    ::setenv("TALVO_DRIVE_B", "/media/stick", 1);
+    EXPECT_EQ(drive_dir('b'), "/media/stick");
+    ::unsetenv("TALVO_DRIVE_B");
+    EXPECT_EQ(drive_dir(0), ".");
+    EXPECT_EQ(drive_dir('1'), "");
+    EXPECT_EQ(drive_dir('/'), "");
+    EXPECT_EQ(disk_file_path(0, 1, false), "./1042TAX");
+    EXPECT_EQ(disk_file_path('?', 1, false), "");
+}
+
+TEST(Drives, NumberedNames) {
+    struct Case {
+        int disk;
+        bool numbered;
+        const char* name;
+    };
+    const Case cases[] = {{1, false, "1042TAX"},     {1, true, "1042TAX.001"},   {2, true, "1042TAX.002"},
+                          {9, true, "1042TAX.009"},  {10, true, "1042TAX.010"},  {99, true, "1042TAX.099"},
+                          {100, true, "1042TAX.100"}};
+    for (const Case& c : cases) EXPECT_EQ(disk_file_name(c.disk, c.numbered), c.name) << c.disk;
+}
+
+TEST(Drives, CapacityAndEstimate) {
+    MagInfo m{};
+    EXPECT_EQ(disk_capacity(m), 360000);
+    set(m.cap_hd_x, "X");
+    EXPECT_EQ(disk_capacity(m), 20000000);
+    set(m.cap_144m_x, "x");
+    EXPECT_EQ(disk_capacity(m), 1440000);  // 1.44M decides over HD
+    m = MagInfo{};
+    set(m.cap_12m_x, "X");
+    EXPECT_EQ(disk_capacity(m), 1200000);
+
+    std::vector<std::string> further(104, "PAYER");
+    EXPECT_EQ(estimate_disks({}, 360000), 1);
+    EXPECT_EQ(estimate_disks(further, 360000), 1);
+    EXPECT_EQ(estimate_disks({"B", "C"}, 5000), 1);       // 2000 + 1500 + 1500 fills it exactly
+    EXPECT_EQ(estimate_disks({"B", "C", "D"}, 5000), 2);
+    Screen s;
+    s.host.record_screens = true;
+    s.host.type(" ");
+    EXPECT_EQ(estimate_disks({"B"}, 1000), 0);
+    EXPECT_NE(s.host.screens.at(0).find("A magmedia-formatted file is larger than disksize indicated."),
+              std::string::npos);
+}
+
+TEST(Drives, FreeSpaceIsClampedTo32Bits) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "A");
+    {
+        ScriptedFreeSpace free({std::int64_t(64) << 30});
+        EXPECT_EQ(free_disk_bytes('A'), std::numeric_limits<std::int32_t>::max());
+    }
+    {
+        ScriptedFreeSpace free({-1});
+        EXPECT_EQ(free_disk_bytes('A'), 0);
+    }
+    {
+        ScriptedFreeSpace free({12345});
+        EXPECT_EQ(free_disk_bytes('a'), 12345);
+    }
+    EXPECT_GT(free_disk_bytes('A'), 0);  // the real file system of ./A
+}
+
+// An almost full first disk: the T record changes the disk before it is written; the empty first
+// file becomes 1042TAX.001 and the records go on the second disk.
+TEST(Drives, FreeSpaceBelowTheMinimumChangesTheDisk) {
+    MagRun r;
+    ScriptedFreeSpace free({999, 1 << 20});
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r   "), 1);
+    EXPECT_TRUE(r.shown("│ Remove disk # 1    LABEL THIS DISK WITH THE DISK #"));
+    EXPECT_TRUE(r.shown("(Use IRS label or facsimile)"));
+    EXPECT_TRUE(r.shown("│ Insert disk # 2 in target drive.........................."));
+    EXPECT_FALSE(r.dir.exists("A/1042TAX"));
+    EXPECT_EQ(r.dir.read("A/1042TAX.001"), "");
+    EXPECT_EQ(r.dir.read("A/1042TAX.002"), mag_file({acme_t().at(4, "2"), smith_q(), acme_w(1)}, "Y001002"));
+    EXPECT_EQ(g_run.disk_number, 2);
+    EXPECT_EQ(g_run.disk_window, 0);
+    EXPECT_EQ(g_video.count, 0) << "every window of the run is closed";
+}
+
+// A disk for every record: far more disk changes than the window stack has room for, each one seen.
+TEST(Drives, EveryDiskChangeIsSeen) {
+    MagRun r;
+    ScriptedFreeSpace free({0});
+    write_payer(r.dir, "ACME", acme_return(25), std::vector<Record1042S>(25, smith_form()));
+    // T, 25 Q, W and Y: 28 disk changes.
+    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r " + std::string(28, ' ') + " "), 1);
+    EXPECT_EQ(g_run.disk_number, 29);
+    EXPECT_TRUE(r.shown("│ Remove disk # 28    LABEL THIS DISK WITH THE DISK #"));
+    EXPECT_EQ(r.dir.read("A/1042TAX.029"), Rec().at(1, "Y001029").line());
+    EXPECT_EQ(r.dir.read("A/1042TAX.002"), acme_t().at(4, "2").line());
+    EXPECT_EQ(g_video.count, 0);
+}
+
+TEST(Drives, ChangeFromDisk9And99) {
+    for (int from : {9, 99}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.path / "A");
+        Screen s;
+        s.host.record_screens = true;
+        filing_run_reset();
+        g_run.drive_letter = 'a';
+        g_run.disk_number = from;
+        s.host.type(" ");
+        EXPECT_EQ(change_disk(), 1);
+        ASSERT_NE(g_run.output, nullptr);
+        EXPECT_TRUE(dir.exists(from == 9 ? "A/1042TAX.010" : "A/1042TAX.100"));
+        EXPECT_NE(s.host.screens.at(0).find("Insert disk # " + std::to_string(from + 1) + " in target drive"),
+                  std::string::npos);
+        EXPECT_GT(g_run.free_bytes, 0);
+        filing_run_reset();
+    }
+}
+
+TEST(Drives, MissingDriveDirectoryShowsTheWriteError) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "Q\r  "), 0);
+    EXPECT_TRUE(r.shown("│ A write error has occurred.  Process is aborting.  Check the"));
+    EXPECT_TRUE(r.shown("│ following:  Did you give the correct drive letter?"));
+    EXPECT_FALSE(std::filesystem::exists(r.dir.path / "Q"));
+    EXPECT_EQ(r.screen.host.keys_left(), 0u);
+    EXPECT_EQ(g_video.count, 0);
+}
+
+TEST(Drives, DiskFullWhileWritingShowsTheWriteError) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    int result;
+    {
+        FullDisk full;
+        result = run_filing_with_keys(r.screen, "ACME", "A\r  ");
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(r.shown("A write error has occurred."));
+    EXPECT_EQ(r.dir.read("A/1042TAX").size() % 500, 0u);
+}
+
+TEST(Drives, EmptyAnswerWritesInTheCurrentDirectory) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "\r\r  "), 1);
+    EXPECT_EQ(r.dir.read("1042TAX"), mag_file({acme_t(), smith_q(), acme_w(1)}, "Y001001"));
+}
+
+TEST(Drives, EscAtTheDrivePromptOrTheQuestionTouchesNothing) {
+    for (const char* keys : {"\x1b", "A\x1b"}) {
+        MagRun r;
+        write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", keys), 0);
+        EXPECT_FALSE(r.dir.exists("A/1042TAX"));
+        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(r.screen.host.keys_left(), 0u);
+    }
+}
+
+// Damaged payer files: each run ends with a report or writes whole records, never anything else.
+TEST(Drives, HostilePayerFiles) {
+    Record1042S ff;
+    std::memset(&ff, 0xFF, sizeof ff);
+    Record1042S no_nul;
+    std::memset(&no_nul, 'A', sizeof no_nul);
+    Record1042S odd = smith_form();
+    set(odd.recipient_street, "\xff\xff\x01 Rue");
+    struct Case {
+        const char* what;
+        std::string h97, j97;
+        const char* report;  // nullptr: the run completes
+        std::size_t records;
+    };
+    std::string whole = bytes_of({smith_form()});
+    const Case cases[] = {
+        {"short .H97", bytes_of(acme_return(1)).substr(0, 30), whole, "MISSING TRANSMITTER", 0},
+        {"count beyond the forms", bytes_of(acme_return(3)), whole + whole.substr(0, 100),
+         "Information at recordnumber 2", 2},
+        {"partial slot after the forms", bytes_of(acme_return(1)), whole + whole.substr(0, 100), nullptr, 4},
+        {"negative count", bytes_of([] { Record1042 r = acme_return(1); r.form_count = -1; return r; }()),
+         whole + whole + "xyz", nullptr, 5},
+        {"slots of 0xFF", bytes_of(acme_return(1)), bytes_of({ff}), "INCOMPLETE INCOME CODE", 1},
+        {"slots without NUL", bytes_of(acme_return(1)), bytes_of({no_nul}), "INCOMPLETE INCOME CODE", 1},
+        {"odd bytes in a text", bytes_of(acme_return(1)), bytes_of({odd}), nullptr, 4},
+        {"no .J97", bytes_of(acme_return(1)), "", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagRun r;
+        r.dir.write("ACME.H97", c.h97);
+        if (!c.j97.empty()) r.dir.write("ACME.J97", c.j97);
+        int result = run_filing_with_keys(r.screen, "ACME", c.report ? "A\r  " : "A\r  ");
+        if (c.report) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(r.shown(c.report));
+        }
+        std::string file = r.dir.read("A/1042TAX");
+        EXPECT_EQ(file.size(), c.records * 500);
+        for (std::size_t i = 0; i < file.size() / 500; ++i) {
+            std::string rec = file.substr(i * 500, 500);
+            EXPECT_EQ(rec.find_first_of(std::string("\r\n\0", 3)), 498u) << "record " << i;
+        }
+        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(r.dir.read("ACME.J97"), c.j97) << "the forms are only read";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The magnetic-media file of whole filing runs, compared byte for byte with the records the layout
+// tables describe; the field formats and the record choices on their own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mag/filing.h"
+#include "mag/filing_run.h"
+#include "mag/mag_records.h"
+#include "mag/maginfo.h"
+#include "toolkit/screen.h"
+#include "tests/mag_fixture.h"
+
+namespace {
+
+Record1042S jones_form() {
+    Record1042S f = smith_form();
+    set(f.recipient_first_name, "Mary");
+    set(f.recipient_last_name, "Jones");
+    set(f.recipient_idn, "123-45-6789");
+    return f;
+}
+
+TEST(MagFile, OnePayerWithTwoSingleLineFormsIsTQQWY) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(2), {smith_form(), jones_form()});
+    EXPECT_EQ(r.run(), 1);
+    Rec jones = smith_q().at(113, "123456789").field(139, 35, "JONES,MARY");
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), jones, acme_w(2)}, "Y001001"));
+    EXPECT_EQ(g_run.total_q_count, 2);
+    EXPECT_EQ(g_run.summary_count, 1);
+    EXPECT_STREQ(g_run.summaries[0].payee_count, "         2");
+    EXPECT_STREQ(g_run.summaries[0].name, "Acme Trading Co");
+}
+
+// A form whose two lines differ in rate, income code or country is filed as one Q record a line.
+TEST(MagFile, TwoLinesFiledApartByRateIncomeCodeOrCountry) {
+    struct Case {
+        const char* what;
+        const char* income2;
+        const char* rate2;
+        const char* country2;
+        Rec line2;
+    };
+    Rec base2 = smith_q().at(359, "00000100000").at(374, "00000015000");
+    const Case cases[] = {
+        {"rate", "01", "15", "UK", Rec(base2).at(372, "15")},
+        {"income code", "02", "30", "UK", Rec(base2).at(355, "02")},
+        {"country code", "01", "30", "FR", Rec(base2).at(137, "FR")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagRun r;
+        Record1042S f = smith_form();
+        set(f.line2_income_code, c.income2);
+        set(f.line2_gross, "   1000.00");
+        set(f.line2_tax_withheld, "    150.00");
+        set(f.line2_tax_rate, c.rate2);
+        set(f.line2_exemption_code, "0");
+        set(f.line2_country_code, c.country2);
+        set(f.total_gross, "   2234.56");
+        set(f.total_tax_withheld, "    520.37");
+        write_payer(r.dir, "ACME", acme_return(1), {f});
+        EXPECT_EQ(r.run(), 1);
+        EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), c.line2, acme_w(2)}, "Y001001"));
+        EXPECT_EQ(g_run.total_q_count, 2);
+    }
+}
+
+TEST(MagFile, TwoAlikeLinesAreOneRecordWithTheTotals) {
+    MagRun r;
+    Record1042S f = smith_form();
+    set(f.line2_income_code, "01");
+    set(f.line2_gross, "   1000.00");
+    set(f.line2_tax_rate, "30");
+    set(f.line2_country_code, "UK");
+    set(f.total_gross, "   2234.56");
+    write_payer(r.dir, "ACME", acme_return(1), {f});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q().at(359, "00000223456"), acme_w(1)}, "Y001001"));
+}
+
+TEST(MagFile, NetIncomeOfASingleRecordFollowsIncomeCodes15And16) {
+    struct Case {
+        const char* code1;
+        const char* code2;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"15", "15", "0000030000"},  // the line-3 total
+        {"15", "", "0000010000"},    // line 1's
+        {"01", "01", "          "},  // none
+        {"", "16", "0000020000"},    // line 2's
+        {"16", "16", "0000030000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code1) + "/" + c.code2);
+        MagRun r;
+        Record1042S f = smith_form();
+        set(f.line1_income_code, c.code1);
+        set(f.line2_income_code, c.code2);
+        if (!*c.code1) {
+            // Line 2 alone carries the form.
+            std::memset(f.line1_tax_rate, 0, sizeof f.line1_tax_rate);
+            std::memset(f.line1_country_code, 0, sizeof f.line1_country_code);
+            set(f.line2_tax_rate, "30");
+            set(f.line2_country_code, "UK");
+        } else if (*c.code2) {
+            set(f.line2_tax_rate, "30");
+            set(f.line2_country_code, "UK");
+        }
+        set(f.line1_net_income, "    100.00");
+        set(f.line2_net_income, "    200.00");
+        set(f.total_net_income, "    300.00");
+        write_payer(r.dir, "ACME", acme_return(1), {f});
+        EXPECT_EQ(r.run(), 1);
+        Rec q = smith_q().at(440, c.expected).at(355, *c.code1 ? c.code1 : c.code2);
+        EXPECT_EQ(r.file(), mag_file({acme_t(), q, acme_w(1)}, "Y001001"));
+    }
+}
+
+TEST(MagFile, CorrectionBoxGivesAInEveryQRecord) {
+    MagRun r;
+    g_mag.info = valid_info();
+    set(g_mag.info.original_x, "");
+    set(g_mag.info.correction_x, "x");
+    write_payer(r.dir, "ACME", acme_return(2), {smith_form(), smith_form()});
+    EXPECT_EQ(r.run(), 1);
+    Rec q = smith_q().at(371, "A");
+    EXPECT_EQ(r.file(), mag_file({acme_t(), q, q, acme_w(2)}, "Y001001"));
+}
+
+TEST(MagFile, TwoPayersAndOneWithoutFormsBetweenThem) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    Record1042 empty = acme_return(0);
+    set(empty.agent_name, "Idle Holdings");
+    write_payer(r.dir, "IDLE", empty, {});
+    Record1042 beta = acme_return(2);
+    set(beta.agent_name, "Beta Imports");
+    write_payer(r.dir, "BETA", beta, {smith_form(), smith_form()});
+    set(g_mag.info.payer_files[0], "IDLE");
+    set(g_mag.info.payer_files[3], "BETA");  // blank slots between are skipped
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), acme_w(1), acme_t("BETA IMPORTS"), smith_q(), smith_q(),
+                                  acme_w(2, "BETA IMPORTS")},
+                                 "Y002001"));
+    ASSERT_EQ(g_run.summary_count, 3);
+    EXPECT_STREQ(g_run.summaries[1].name, "Idle Holdings");
+    EXPECT_STREQ(g_run.summaries[1].payee_count, "         0");
+    EXPECT_STREQ(g_run.summaries[2].payee_count, "         2");
+    EXPECT_EQ(g_run.total_q_count, 3);
+}
+
+TEST(MagFile, CurrentFileWithoutReturnGivesAnEmptySummary) {
+    MagRun r;
+    write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
+    set(g_mag.info.payer_files[0], "BETA");
+    EXPECT_EQ(r.run("NOFILE"), 1);
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), acme_w(1)}, "Y001001"));
+    ASSERT_EQ(g_run.summary_count, 2);
+    EXPECT_STREQ(g_run.summaries[0].name, "");
+    EXPECT_STREQ(g_run.summaries[0].idn, "");
+    EXPECT_STREQ(g_run.summaries[0].payee_count, "         0");
+}
+
+TEST(MagFile, TransmitterOfTheFilingInformationWhenAKindIsMarked) {
+    MagRun r;
+    set(g_mag.info.service_bureau_x, "X");
+    set(g_mag.info.tx_agent_name, "Bureau Services");
+    set(g_mag.info.tx_agent_idn, "98-7654321");
+    set(g_mag.info.tx_agent_street, "5 Elm Rd");
+    set(g_mag.info.tx_agent_city, "Albany");
+    set(g_mag.info.tx_agent_state, "ny");
+    set(g_mag.info.tx_agent_zip, "12207-000");  // as stored
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    EXPECT_EQ(r.run(), 1);
+    Rec t = Rec()
+                .at(1, "T971 987654321")
+                .at(15, "BUREAU SERVICES")
+                .at(55, "5 ELM RD")
+                .at(95, "ALBANY")
+                .at(115, "NY12207-000")
+                .at(126, "12ABC");
+    EXPECT_EQ(r.file(), mag_file({t, smith_q(), acme_w(1)}, "Y001001"));
+}
+
+// Runs that end before the disk is touched, with no message: the last payer file listed has no
+// forms, a listed payer file has no return, a slot names a path, the current file has no forms.
+TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
+    struct Case {
+        const char* what;
+        const char* slot0;
+        const char* slot1;
+    };
+    const Case cases[] = {
+        {"last listed payer without forms", "BETA", "IDLE"},
+        {"listed payer without a return", "BETA", "NONE"},
+        {"a slot naming a path", "../BETA", ""},
+        {"no further payer, current file without forms", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagRun r;
+        write_payer(r.dir, "ACME", acme_return(*c.slot0 ? 1 : 0), {smith_form()});
+        write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
+        write_payer(r.dir, "IDLE", acme_return(0), {});
+        set(g_mag.info.payer_files[0], c.slot0);
+        set(g_mag.info.payer_files[1], c.slot1);
+        r.screen.host.type("A");
+        EXPECT_EQ(run_filing("ACME"), 0);
+        EXPECT_EQ(r.screen.host.bells, 0);
+        EXPECT_EQ(r.screen.host.keys_left(), 0u);
+        EXPECT_FALSE(r.dir.exists("A/1042TAX"));
+        EXPECT_EQ(g_video.count, 0);
+        EXPECT_STREQ(g_rec.r1042.agent_name, "Acme Trading Co") << "the current file's return is back";
+    }
+}
+
+// A second run in the same session counts afresh.
+TEST(MagFile, SecondRunCountsFromZero) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(2), {smith_form(), smith_form()});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), smith_q(), acme_w(2)}, "Y001001"));
+    EXPECT_EQ(g_run.total_q_count, 2);
+    EXPECT_EQ(g_run.summary_count, 1);
+    EXPECT_EQ(g_run.disk_number, 1);
+}
+
+TEST(MagFormats, PadBlankAndZeroFill) {
+    EXPECT_EQ(pad_blank("Smith", 8), "Smith   ");
+    EXPECT_EQ(pad_blank("Smithfield", 5), "Smith");
+    EXPECT_EQ(pad_blank("____", 4), "    ");
+    EXPECT_EQ(pad_blank("_x", 3), "   ");
+    EXPECT_EQ(pad_blank("   ", 2), "  ");
+    EXPECT_EQ(pad_blank("a_b", 4), "a_b ");
+    struct Case {
+        const char* text;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"   1234.56", 11, "00000123456"}, {"      0.00", 11, "00000000000"}, {"", 11, "00000000000"},
+        {"abc", 11, "00000000000"},        {"__________", 3, "000"},          {"12", 3, "012"},
+        {"123456", 3, "123"},              {"  10234.00", 13, "0000001023400"}, {" 3070.20", 13, "0000000307020"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zero_fill(c.text, c.width), c.expected) << c.text;
+}
+
+// Every layout covers positions 1 to 498 exactly once, in order.
+TEST(MagFormats, LayoutsTileTheRecord) {
+    for (auto layout : {t_record_layout(), q_record_layout(), w_record_layout(), y_record_layout()}) {
+        int next = 1;
+        for (const MagField& f : layout) {
+            EXPECT_EQ(f.pos, next) << "record " << layout[0].constant;
+            next = f.pos + f.len;
+        }
+        EXPECT_EQ(next, kMagRecordLength + 1) << "record " << layout[0].constant;
+    }
+}
+
+TEST(MagFormats, BuiltRecordIsUpperCaseWithoutControlCharacters) {
+    Record1042S f = smith_form();
+    set(f.recipient_city, "lon\r\ndon\x1a");
+    set(f.recipient_street, "\xff\xfe street");
+    MagSource src;
+    src.form = &f;
+    std::string rec = mag_build(q_record_layout(), src);
+    ASSERT_EQ(rec.size(), 500u);
+    EXPECT_EQ(rec.substr(498), "\r\n");
+    EXPECT_EQ(rec.substr(243, 10), "\xff\xfe STREET ");
+    EXPECT_EQ(rec.substr(283, 10), "LON  DON  ");
+    EXPECT_EQ(rec.find_first_of("\r\n"), 498u);
+}
+
+TEST(MagFormats, SplitDecision) {
+    Record1042S f = smith_form();
+    EXPECT_FALSE(q_needs_split(f));  // line 2 empty
+    set(f.line2_tax_rate, "30");
+    set(f.line2_income_code, "1");   // the value 1 is the value of "01"
+    set(f.line2_country_code, "UK");
+    EXPECT_FALSE(q_needs_split(f));
+    set(f.line2_country_code, "Uk");
+    EXPECT_TRUE(q_needs_split(f));   // the characters differ
+    set(f.line2_country_code, "");
+    set(f.line2_tax_rate, "15");
+    EXPECT_TRUE(q_needs_split(f));
+    set(f.line2_tax_rate, "__");
+    set(f.line2_income_code, "02");
+    EXPECT_TRUE(q_needs_split(f));
+}
+
+}  // namespace
