@@ -51,7 +51,7 @@ void random_key(HeadlessHost& host, std::mt19937& rng) {
 
 std::vector<std::string> size_faults(const std::vector<SizeRule>& rules) {
     std::vector<std::string> faults;
-    for (const auto& e : fs::directory_iterator(".")) {
+    for (const auto& e : fs::recursive_directory_iterator(".")) {
         std::string name = e.path().filename().string();
         const std::string tmp = ".tmp" + std::to_string(::getpid());  // the end of a save's temporary name
         if (name[0] == '.' && name.size() > tmp.size() && name.compare(name.size() - tmp.size(), tmp.size(), tmp) == 0)

@@ -51,6 +51,6 @@ struct StormReport {
 // Runs `keys` random keys from `seed` through the target, in a fresh temporary directory.
 StormReport run_storm(const StormTarget& target, unsigned seed, long keys);
 
-// The sizes of every file in the current directory that breaks a rule, and any temporary file a
+// The sizes of every file in the current directory and below that breaks a rule, and any temporary file a
 // save left behind; empty when all is well.
 std::vector<std::string> size_faults(const std::vector<SizeRule>& rules);

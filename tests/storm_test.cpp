@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "mag/maginfo.h"
@@ -36,6 +37,7 @@ const std::vector<SizeRule> kDataFiles = {
     {"*.ad3", sizeof(MagInfo)},
     {kPrinterConfigFile, sizeof(PrinterConfig)},
     {"mag3.tmp", 13},
+    {"1042TAX*", 500, true},  // the magnetic-media file: records of 498 characters and CR LF
 };
 
 int run_mag(HeadlessHost& host) {
@@ -85,9 +87,21 @@ StormTarget prep_target(const char* name, std::function<void(HeadlessHost&)> to_
     return t;
 }
 
+// For magmedia also filing information that passes its checks and a drive A (./A).
+void write_filing_files() {
+    write_return();
+    MagInfo info{};
+    std::strcpy(info.original_x, "X");
+    std::strcpy(info.tcc, "12ABC");
+    std::strcpy(info.transmitter_name, "Storm Transmitter");
+    std::ofstream("STORM.ad3", std::ios::binary).write(reinterpret_cast<const char*>(&info), sizeof info);
+    std::filesystem::create_directory("A");
+}
+
 StormTarget mag_target(const char* name, std::function<void(HeadlessHost&)> to_screen) {
     StormTarget t = prep_target(name, std::move(to_screen));
     t.run = run_mag;
+    t.files = write_filing_files;
     return t;
 }
 
@@ -114,6 +128,7 @@ std::vector<StormTarget> storm_targets() {
             h.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn).alt('l');
         }),
         mag_target("magmedia menu", [](HeadlessHost& h) { h.alt('m'); }),
+        mag_target("a filing run", [](HeadlessHost& h) { h.alt('m').type("b").type("A\r"); }),
     };
 }
 
