@@ -87,6 +87,18 @@ StormTarget prep_target(const char* name, std::function<void(HeadlessHost&)> to_
     return t;
 }
 
+// LPT1 a file in a directory that does not exist: every ready check finds the printer in error.
+StormTarget failing_printer(StormTarget t) {
+    t.run = [run = t.run](HeadlessHost& host) {
+        struct Lpt1 {
+            Lpt1() { setenv("TALVO_LPT1", "no-such-directory/lpt1", 1); }
+            ~Lpt1() { unsetenv("TALVO_LPT1"); }
+        } lpt1;
+        return run(host);
+    };
+    return t;
+}
+
 // For magmedia also filing information that passes its checks and a drive A (./A).
 void write_filing_files() {
     write_return();
@@ -122,6 +134,7 @@ std::vector<StormTarget> storm_targets() {
         prep_target("Form 2758", [](HeadlessHost& h) { h.alt('m').type("r"); }),
         prep_target("printer type", [](HeadlessHost& h) { h.alt('m').type("py"); }),
         prep_target("printing a return", [](HeadlessHost& h) { h.alt('m').type("pp"); }),
+        failing_printer(prep_target("printing to a printer that fails", [](HeadlessHost& h) { h.alt('m').type("pt"); })),
         mag_target("magmedia page 1", [](HeadlessHost&) {}),
         mag_target("magmedia page 4", [](HeadlessHost& h) { h.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn); }),
         mag_target("magmedia payer list", [](HeadlessHost& h) {
