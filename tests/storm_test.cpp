@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,12 +21,12 @@
 namespace {
 
 // TALVO_STORM_KEYS and TALVO_STORM_SEED make a longer or a different storm, e.g.
-//   TALVO_STORM_KEYS=200000 TALVO_STORM_SEED=7 build/san/tests/talvo_tests --gtest_filter='Storm*'
+//   TALVO_STORM_KEYS=200000 TALVO_STORM_SEED=7 build/san/tests/talvo_tests --gtest_filter="*Storm*"
 long env_number(const char* name, long fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::atol(v) : fallback;
 }
-const long kKeysPerStorm = env_number("TALVO_STORM_KEYS", 3000);
+const long kKeysPerStorm = env_number("TALVO_STORM_KEYS", 5000);
 const unsigned kFirstSeed = unsigned(env_number("TALVO_STORM_SEED", 1042));
 
 // Every data file the two programs write, with its size.
@@ -145,15 +146,23 @@ std::vector<StormTarget> storm_targets() {
     };
 }
 
-TEST(Storm, FromEveryScreen) {
-    unsigned seed = kFirstSeed;
-    for (const StormTarget& t : storm_targets()) {
-        SCOPED_TRACE(t.name);
-        StormReport r = run_storm(t, ++seed, kKeysPerStorm);
-        for (const auto& f : r.faults) ADD_FAILURE() << t.name << " (seed " << seed << "): " << f;
-        EXPECT_GE(r.keys, kKeysPerStorm);
-        std::printf("storm %-24s seed %u: %ld keys, %d starts\n", t.name, seed, r.keys, r.starts);
-    }
+class Storm : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(Storm, KeysFromTheScreen) {
+    const StormTarget t = storm_targets()[GetParam()];
+    const unsigned seed = kFirstSeed + unsigned(GetParam()) + 1;
+    StormReport r = run_storm(t, seed, kKeysPerStorm);
+    for (const auto& f : r.faults) ADD_FAILURE() << t.name << " (seed " << seed << "): " << f;
+    EXPECT_GE(r.keys, kKeysPerStorm);
+    std::printf("storm %-34s seed %u: %ld keys, %d starts\n", t.name, seed, r.keys, r.starts);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, Storm, testing::Range<std::size_t>(0, storm_targets().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             std::string name = storm_targets()[info.param].name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace
