@@ -11,6 +11,8 @@ talvo_missing_packages() {
   [ -e /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
   [ -e /usr/include/vterm.h ] || missing+=(libvterm-dev)
   [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+  [ -e /usr/include/hpdf.h ] || missing+=(libhpdf-dev)
+  command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)
   command -v groff >/dev/null 2>&1 || missing+=(groff-base)
   command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
   [ -e /usr/include/csv.h ] || missing+=(libcsv-dev)

@@ -202,6 +202,8 @@ struct Scene {
     const char* program;  // in BIN_DIR
     std::vector<std::string> args;
     std::vector<Step> steps;
+    std::vector<std::pair<std::string, std::string>> env = {};
+    const char* keep = nullptr;  // a file the scene makes, copied to OUT_DIR instead of a picture
 };
 
 std::string alt(char c) { return keys::alt(c); }
@@ -229,6 +231,14 @@ std::vector<Scene> scenes() {
          join(kTypedReturn, {{alt('c'), "to default printer"}, {"N", "<F4 toggle>"},
                              {"1250\r+", ""}, {"310.5\r-", ""}, {"3\r*", ""}})},
         {"filer-page.png", "magmedia", {"ACME"}, {{"", ""}}},
+        // A Form 1042-S printed through the virtual printer; doc/make-pictures turns its first page
+        // into a picture.
+        {"form-1042s.pdf", "prep1042", {"ACME"},
+         join(kTypedReturn, {{alt('m'), " eXit to dos "}, {"\r", "FOREIGN PERSON"},
+                             {"1512500.00\r", ""}, {alt('m'), "Print this form"}, {"p", "printer type"},
+                             {"f", "LPT1"}, {"1", ""}}),
+         {{"TALVO_LPT1", "pdf:form.pdf"}},
+         "form-1.pdf"},
     };
 }
 
@@ -242,14 +252,24 @@ bool run_scene(const Scene& s, const fs::path& bin, const fs::path& out, const F
     fs::remove_all(dir);
     fs::create_directories(dir);
     PtyTerminal term;
-    bool ok = term.start(prog.string(), s.args, dir.string());
+    bool ok = term.start(prog.string(), s.args, dir.string(), s.env);
     for (const Step& step : s.steps) {
         if (!ok) break;
         if (!step.keys.empty()) ok = term.send(step.keys);
         ok = ok && (step.wait_for.empty() ? term.wait_until_quiet(300, 5000)
                                           : term.wait_for_text(step.wait_for, 5000));
     }
-    ok = ok && term.wait_until_quiet(300, 5000) && write_png(term, font, (out / s.picture).string());
+    ok = ok && term.wait_until_quiet(300, 5000);
+    if (s.keep) {
+        term.signal(SIGTERM);  // ends the print job: the PDF is written when the program ends
+        int status;
+        term.wait_exit(5000, status);
+        std::error_code ec;
+        fs::copy_file(dir / s.keep, out / s.picture, fs::copy_options::overwrite_existing, ec);
+        ok = ok && !ec;
+    } else {
+        ok = ok && write_png(term, font, (out / s.picture).string());
+    }
     if (!ok) std::printf("%s: FAILED\n%s", s.picture, term.screen_text().c_str());
     else std::printf("%s\n", s.picture);
     term.signal(SIGTERM);

@@ -85,6 +85,12 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode);
 
 constexpr int kFormAltH = 114;
 
+// The page keys of a form of several pages, as form_edit returns them: Enter, Down and PgDn go to
+// the next page (from the last, the first), Up and PgUp to the previous one (the first stays).
+// Moves `page` and returns the mode the new page starts with (0: its first field, 4: its last), or
+// -1 when the key is not a page key.
+int form_page_key(int key, int& page, int page_count);
+
 // True for an entry the cursor stops on.
 inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.prompt_fg != kMarker; }
 

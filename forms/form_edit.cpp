@@ -315,3 +315,16 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         }
     }
 }
+
+int form_page_key(int key, int& page, int page_count) {
+    switch (key) {
+    case kKeyEnter:
+    case kScanDown:
+    case kScanPgDn: page = (page + 1) % page_count; return 0;
+    case kScanUp:
+    case kScanPgUp:
+        page = page > 0 ? page - 1 : 0;
+        return 4;
+    default: return -1;
+    }
+}

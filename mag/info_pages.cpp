@@ -282,23 +282,10 @@ int info_pages(const std::string& file_name) {
     int index = 0, mode = 0;
     for (;;) {
         int key = form_edit(kMagEngine, pages[index], mode);
+        mode = form_page_key(key, index, kMagPageCount);
+        if (mode >= 0) continue;
         mode = 2;
-        switch (key) {
-        case kKeyEnter:
-        case kScanDown:
-        case kScanPgDn:
-            index = (index + 1) % kMagPageCount;
-            mode = 0;
-            continue;
-        case kScanUp:
-        case kScanPgUp:
-            index = index > 0 ? index - 1 : 0;
-            mode = 4;
-            continue;
-        case kScanAltM:
-        case kKeyEsc: return key;
-        default: break;
-        }
+        if (key == kScanAltM || key == kKeyEsc) return key;
         g_ed.resume_field_alt = g_ed.cur_field;
         if (key == kFormAltH) help_mag1042(1);
         else if (key == kScanAltC) calculator();

@@ -6,6 +6,7 @@
 #include "mag/magmedia.h"
 #include "platform/command_line.h"
 #include "platform/terminal_host.h"
+#include "vprint/pdf_sink.h"
 
 static const ProgramInfo kInfo = {
     "magmedia",
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "magmedia: no file name given (usage: magmedia NAME)\n");
         return 2;
     }
+    vprint_register_pdf_sink();  // TALVO_LPT1/2=pdf:PATH renders each print job to a PDF
     std::string error;
     auto host = terminal_host_open(error);
     if (!host) {

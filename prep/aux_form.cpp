@@ -106,20 +106,10 @@ void aux_form_run(const AuxForm& form) {
     int page = 0;
     int key = form_edit(kPrepEngine, pages[page], 0);
     while (key != kKeyEsc) {
-        int mode = 2;
         g_ed.resume_field_alt = g_ed.cur_field;
+        int mode = form_page_key(key, page, kPageCount);
+        if (mode < 0) mode = 2;
         switch (key) {
-        case kKeyEnter:
-        case kScanDown:
-        case kScanPgDn:
-            page = (page + 1) % kPageCount;
-            mode = 0;
-            break;
-        case kScanUp:
-        case kScanPgUp:
-            page = page > 0 ? page - 1 : 0;
-            mode = 4;
-            break;
         case kFormAltH: form.help(1); break;
         case kScanAltC: calculator(); break;
         case kScanAltM: form_menu(form); break;

@@ -6,6 +6,7 @@
 #include "platform/command_line.h"
 #include "platform/terminal_host.h"
 #include "prep/prep1042.h"
+#include "vprint/pdf_sink.h"
 
 static const ProgramInfo kInfo = {
     "prep1042",
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     int status = 0;
     if (standard_options(argc, argv, kInfo, args, status)) return status;
+    vprint_register_pdf_sink();  // TALVO_LPT1/2=pdf:PATH renders each print job to a PDF
     std::string error;
     auto host = terminal_host_open(error);
     if (!host) {

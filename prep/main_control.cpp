@@ -272,16 +272,9 @@ void main_control() {
     g_session.s1042_active = false;
     g_session.form1042_active = true;
     for (;;) {
-        int mode = 0;
+        int mode = form_page_key(key, page, 3);
+        if (mode < 0) mode = 0;
         switch (key) {
-        case kKeyEnter:
-        case kScanDown:
-        case kScanPgDn: page = (page + 1) % 3; break;
-        case kScanUp:
-        case kScanPgUp:
-            page = page > 0 ? page - 1 : 0;
-            mode = 4;
-            break;
         case kKeyEsc:
             g_ed.resume_field = g_ed.cur_field;
             if (exit_question()) exit_to_dos(true);

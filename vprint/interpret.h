@@ -1,0 +1,17 @@
+// The printer emulator: a print job's bytes, as the driver sent them to a printer of one type, laid
+// out on pages as that printer would lay them out.
+#pragma once
+
+#include <string_view>
+
+#include "vprint/page.h"
+
+// Lays out the bytes on pages of the paper. Every byte stream gives a document (random bytes, cut
+// sequences included); a job that put nothing on paper gives no pages. Blank pages that a form feed
+// left at the end are not kept; blank pages between printed ones are.
+Document interpret_stream(PrinterLanguage language, std::string_view bytes, Paper paper = Paper::Letter);
+
+// How many of the driver's control strings for the printer type the bytes hold (control strings
+// that begin with ESC, SI or DC2). A stream that holds more of another language's strings than of
+// its own was made for another printer.
+int count_driver_sequences(PrinterLanguage language, std::string_view bytes);
