@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(fuzz_run_prep(host, {}) == 0, "prep1042 from the picker did not end with status 0");
     }
     {
+        // The command line is the user's own: a path there names a file elsewhere, as it did in DOS,
+        // so only names of this directory are tried.
         std::string arg = names[0].substr(0, names[0].find('\0'));
+        arg = arg.substr(0, arg.find('/'));
         HeadlessHost host;
         host.type(" ").type("\x1bY").terminate();
         fuzz_check(fuzz_run_prep(host, {arg.c_str()}) == 0, "prep1042 NAME did not end with status 0");

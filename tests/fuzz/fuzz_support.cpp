@@ -1,6 +1,9 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,13 @@ void fuzz_fresh_dir() {
         // A memory file system when there is one: every save syncs, and a disk makes that slow.
         std::error_code ec;
         fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // The directories of runs that were killed (libFuzzer ends its jobs so) go first.
+        for (const auto& e : fs::directory_iterator(base, ec)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("talvo-fuzz-", 0) != 0) continue;
+            long pid = std::atol(n.c_str() + 11);
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+        }
         dir = base / ("talvo-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         fs::current_path(dir);
