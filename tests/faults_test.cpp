@@ -111,6 +111,12 @@ TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
         });
     EXPECT_GE(saves, 200);
     std::printf("%ld saves of the return, %d kills\n", saves, kKills);
+    // The temporary files of the killed saves go with the next save.
+    Screen screen;
+    g_rec.r1042 = return_of('c');
+    ASSERT_TRUE(record1042_save("ACME"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find(".ACME.H97.tmp"), std::string::npos) << e.path();
 }
 
 TEST(KilledSaves, FormsKeepWholeSlots) {
