@@ -90,26 +90,29 @@ long long fuzz_size(const std::string& name) {
     return ec ? -1 : (long long)n;
 }
 
-int fuzz_run_prep(HeadlessHost& host, std::vector<const char*> args) {
-    args.insert(args.begin(), "prep1042");
+namespace {
+
+// Runs a program's entry function with its name before the arguments.
+int run_program(int (*entry)(Host&, int, const char* const*), const char* program, HeadlessHost& host,
+                std::vector<const char*> args) {
+    args.insert(args.begin(), program);
     g_host = &host;
     host.record_screens = std::getenv("FUZZ_DEBUG") != nullptr;
     try {
-        return prep1042_main(host, int(args.size()), args.data());
+        return entry(host, int(args.size()), args.data());
     } catch (const ScriptExhausted&) {
         return -1;
     }
 }
 
+}  // namespace
+
+int fuzz_run_prep(HeadlessHost& host, std::vector<const char*> args) {
+    return run_program(prep1042_main, "prep1042", host, std::move(args));
+}
+
 int fuzz_run_mag(HeadlessHost& host, std::vector<const char*> args) {
-    args.insert(args.begin(), "magmedia");
-    g_host = &host;
-    host.record_screens = std::getenv("FUZZ_DEBUG") != nullptr;
-    try {
-        return magmedia_main(host, int(args.size()), args.data());
-    } catch (const ScriptExhausted&) {
-        return -1;
-    }
+    return run_program(magmedia_main, "magmedia", host, std::move(args));
 }
 
 void fuzz_write_printer_config() {
