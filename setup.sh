@@ -16,6 +16,9 @@ talvo_missing_packages() {
   command -v groff >/dev/null 2>&1 || missing+=(groff-base)
   command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
   [ -e /usr/include/csv.h ] || missing+=(libcsv-dev)
+  # The fuzz tree: clang and its libFuzzer runtime.
+  command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+  compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)
   echo "${missing[@]}"
 }
 

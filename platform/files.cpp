@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -93,11 +94,32 @@ std::string resolve_name(const std::string& name) {
     return name;
 }
 
+namespace {
+
+// The temporary files that saves of `base` in `dir` left when their program was killed (their
+// process is gone) are removed: each would stay for ever otherwise.
+void remove_abandoned_temporaries(const std::string& dir, const std::string& prefix, const std::string& path_prefix) {
+    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    if (!d) return;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view n = e->d_name;
+        if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string_view digits = n.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos || digits.size() > 9) continue;
+        long pid = std::stol(std::string(digits));
+        if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((path_prefix + std::string(n)).c_str());
+    }
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::string& name, const void* data, std::size_t size) {
     std::string dir, base;
     split_path(name, dir, base);
-    std::string tmp = (dir == "." && name.find('/') == std::string::npos ? std::string() : dir + "/") + "." + base +
-                      ".tmp" + std::to_string(::getpid());
+    const std::string path_prefix = dir == "." && name.find('/') == std::string::npos ? std::string() : dir + "/";
+    const std::string prefix = "." + base + ".tmp";
+    std::string tmp = path_prefix + prefix + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return false;
     const char* p = static_cast<const char*>(data);
@@ -119,6 +141,7 @@ bool write_file_atomic(const std::string& name, const void* data, std::size_t si
     if (ok && ::stat(name.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
     if (ok && ::rename(tmp.c_str(), name.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
+    if (ok) remove_abandoned_temporaries(dir, prefix, path_prefix);
     return ok;
 }
 

@@ -292,6 +292,26 @@ static_assert(offsetof(Record4419, ascii_x) == 378);
 static_assert(offsetof(Record4419, irp_bbs_x) == 382);
 static_assert(offsetof(Record4419, cartridge_x) == 386);
 
+
+// The text slots of a record, as runs of `count` slots of `size` bytes from `offset`, covering
+// every byte of the record but Record1042::form_count.
+struct SlotRun {
+    std::size_t offset, size, count;
+};
+struct SlotTable {
+    const SlotRun* runs;
+    std::size_t count;
+};
+extern const SlotTable kSlots1042, kSlots1042S, kSlots2758;
+
+// Ends every text slot of a record with a NUL. A record read from a file may lack them (a damaged
+// or foreign file); its texts then stop at the slot's end on every screen and in every file
+// written, as they do in a record the programs wrote.
+void terminate_slots(void* record, const SlotTable& slots);
+inline void terminate_slots(Record1042& r) { terminate_slots(&r, kSlots1042); }
+inline void terminate_slots(Record1042S& r) { terminate_slots(&r, kSlots1042S); }
+inline void terminate_slots(Record2758& r) { terminate_slots(&r, kSlots2758); }
+
 // The records of prep1042 in memory: the return, the Form 1042-S on screen, Forms 2758 and 4419.
 struct PrepRecords {
     Record1042 r1042;

@@ -1,5 +1,8 @@
 #include "returns/return_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +46,7 @@ bool record1042_load(const char* name, bool tell_missing) {
         if (tell_missing) box_no_file();
         return false;
     }
+    terminate_slots(g_rec.r1042);
     // A count no return can hold (a damaged file) would drive the Forms 1042-S screen into slots
     // that were never shown: it is read as the number of whole forms the .J97 holds.
     if (g_rec.r1042.form_count < 0 || g_rec.r1042.form_count > kMaxForms1042S) {
@@ -85,7 +89,22 @@ bool s1042_open(const char* name) {
     std::FILE* f = fopen_regular(path, "r+b");
     if (!f && !file_exists(path)) f = fopen_regular(path, "w+b");
     g_j97.file.reset(f);
-    return f != nullptr;
+    if (!f) return false;
+    // Unbuffered: a form goes to the file in one write, and a write that fails leaves nothing
+    // behind in a buffer to reach the file later.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    // A file that ends inside a slot (cut short, or with bytes past its last form) is made whole:
+    // the partial slot is filled with the zero bytes it is read with, so the file always holds whole
+    // forms.
+    std::int64_t size = regular_file_size(path);
+    std::int64_t whole = std::int64_t(sizeof(Record1042S));
+    if (size > 0 && size % whole != 0) {
+        Record1042S partial;
+        int k = int(size / whole) + 1;
+        s1042_read_into(k, partial);
+        s1042_write_from(k, partial);  // a failure has shown the "DISK SPACE" box
+    }
+    return true;
 }
 
 bool s1042_open_existing(const char* name) {
@@ -102,15 +121,26 @@ bool s1042_read_into(int k, Record1042S& out) {
     std::size_t n = std::fread(&out, 1, sizeof out, g_j97.file.get());
     // A slot the file does not hold (a short file) reads as empty.
     std::memset(reinterpret_cast<char*>(&out) + n, 0, sizeof out - n);
+    terminate_slots(out);
     return n == sizeof out;
 }
 
 bool s1042_read(int k) { return s1042_read_into(k, g_rec.r1042s); }
 
 bool s1042_write_from(int k, const Record1042S& in) {
-    bool ok = g_j97.file && seek_slot(k) && std::fwrite(&in, sizeof in, 1, g_j97.file.get()) == 1 &&
-              std::fflush(g_j97.file.get()) == 0;
-    if (!ok) box_disk_space();
+    std::FILE* f = g_j97.file.get();
+    struct stat before {};
+    bool ok = f && ::fstat(fileno(f), &before) == 0 && seek_slot(k) && std::fwrite(&in, sizeof in, 1, f) == 1 &&
+              std::fflush(f) == 0;
+    if (!ok) {
+        // A form added at the end on a full disk may have reached the file in part: the file is cut
+        // back to the whole forms it held.
+        struct stat after {};
+        [[maybe_unused]] bool cut = f && ::fstat(fileno(f), &after) == 0 && after.st_size > before.st_size &&
+                                    ::ftruncate(fileno(f), before.st_size) == 0;
+        if (f) std::clearerr(f);
+        box_disk_space();
+    }
     return ok;
 }
 

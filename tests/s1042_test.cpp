@@ -51,12 +51,7 @@ Record1042S slot_of(const std::string& file, int k) {
     return r;
 }
 
-// A record filled with one byte throughout, so that moved slots are recognised byte for byte.
-Record1042S filled(char c) {
-    Record1042S r;
-    std::memset(&r, c, sizeof r);
-    return r;
-}
+Record1042S filled(char c) { return filled_record<Record1042S>(c); }
 
 Record1042S named(const char* last) {
     Record1042S r{};
@@ -162,8 +157,8 @@ TEST(S1042File, ClearKeepsVoidCorrectedAgentStateAndZip) {
     s1042_clear();
     Record1042S expected{};
     put(expected.void_x, "X");
-    std::memset(expected.corrected_x, 'q', sizeof expected.corrected_x);
-    std::memset(expected.agent_state, 'q', sizeof expected.agent_state);
+    std::memset(expected.corrected_x, 'q', sizeof expected.corrected_x - 1);
+    std::memset(expected.agent_state, 'q', sizeof expected.agent_state - 1);
     put(expected.agent_zip, "10001");
     EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(expected));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless_host.h"
+#include "returns/records.h"
 #include "toolkit/screen.h"
 
 // Runs the test in a new empty directory and goes back on destruction.
@@ -48,4 +49,14 @@ template <std::size_t N>
 void set(char (&slot)[N], const char* text) {
     std::memset(slot, 0, N);
     std::memcpy(slot, text, std::min(std::strlen(text), N - 1));
+}
+
+// A record with one byte in every text slot, each slot still ending in its NUL, so that a slot is
+// recognised byte for byte wherever it goes.
+template <class R>
+R filled_record(char c) {
+    R r;
+    std::memset(&r, c, sizeof r);
+    terminate_slots(r);
+    return r;
 }
