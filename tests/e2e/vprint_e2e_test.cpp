@@ -51,8 +51,11 @@ TEST(VirtualPrinterEndToEnd, EachPrintCommandBecomesAPdf) {
         term.send("p");
         ASSERT_TRUE(term.wait_for_text("print This form 1042", 5000)) << term.screen_text();
         term.send("t");
-        ASSERT_TRUE(term.wait_until_quiet(300, 5000));
+        // The PDF is written (whole, by a rename) once the print command ends; on a busy machine
+        // that can come well after the screen has gone quiet.
         std::string name = "forms-" + std::to_string(job) + ".pdf";
+        for (int waited = 0; waited < 10000 && !std::filesystem::exists(dir.path / name); waited += 50)
+            term.wait_until_quiet(50, 50);
         ASSERT_EQ(dir.read(name).substr(0, 5), "%PDF-") << name;
     }
     EXPECT_FALSE(term.shows("Printer not responding"));
