@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "tests/e2e/prep_steps.h"
 #include "tests/e2e/pty_terminal.h"
 
 namespace {
@@ -21,9 +22,7 @@ TEST(InstalledPrograms, Prep1042OpensItsInstalledHelp) {
     std::filesystem::create_directories(dir);
     PtyTerminal term;
     ASSERT_TRUE(term.start(std::string(prefix) + "/bin/prep1042", {"ACME"}, dir.string())) << term.error();
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000)) << term.screen_text();
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000)) << term.screen_text();
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send_alt('h');
     EXPECT_TRUE(term.wait_for_text("FORM 1042 - GENERAL HELP", 5000)) << term.screen_text();
     term.send(keys::Esc);

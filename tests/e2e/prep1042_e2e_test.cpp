@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/prep_steps.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/work_dir.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 const std::string kPrep = std::string(TALVO_BIN_DIR) + "/prep1042";
 const std::string kCsv = std::string(TALVO_BIN_DIR) + "/talvo-csv";
-
-// Esc, then "Y" to the exit question: the program must end with status 0.
-void leave_by_exit_question(PtyTerminal& term) {
-    term.send(keys::Esc);
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
-    term.send("Y");
-    int status = -1;
-    ASSERT_TRUE(term.wait_exit(5000, status));
-    EXPECT_EQ(status, 0);
-}
 
 TEST(Prep1042EndToEnd, BannerPromptAndExit) {
     WorkDir dir;
@@ -41,9 +32,7 @@ TEST(Prep1042EndToEnd, ReturnTypedAndSaved) {
     WorkDir dir;
     PtyTerminal term;
     ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string())) << term.error();
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000)) << term.screen_text();
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000)) << term.screen_text();
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send("Acme Trading Co");
     term.send(keys::PgDn);
     ASSERT_TRUE(term.wait_for_text("61  Total tax liability", 5000)) << term.screen_text();
@@ -57,9 +46,7 @@ TEST(Prep1042EndToEnd, MenuWithAltAndHangupSaves) {
     WorkDir dir;
     PtyTerminal term;
     ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string())) << term.error();
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000));
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000));
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send_alt('m');
     ASSERT_TRUE(term.wait_for_text(" eXit to dos ", 5000)) << term.screen_text();
     term.send(keys::Esc);
@@ -82,9 +69,7 @@ TEST(Prep1042EndToEnd, TypingSendsTheCharacterOnlyAndExitRestoresTheTerminal) {
     PtyTerminal term;
     ASSERT_TRUE(term.start("/bin/sh", {"-c", "printf 'before'; \"$0\" ACME; printf '[after]'", kPrep}, dir.path.string()))
         << term.error();
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000)) << term.screen_text();
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000)) << term.screen_text();
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send("A");
     ASSERT_TRUE(term.wait_for_text("Agent A", 5000)) << term.screen_text();
     ASSERT_TRUE(term.wait_until_quiet(100, 5000));
@@ -183,9 +168,7 @@ TEST(Prep1042EndToEnd, Form4419SavedAndForm2758SavedOnSigterm) {
     WorkDir dir;
     PtyTerminal term;
     ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string())) << term.error();
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000));
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000));
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send_alt('m');
     ASSERT_TRUE(term.wait_for_text(" apply to file maGnetically ", 5000)) << term.screen_text();
     term.send("g");

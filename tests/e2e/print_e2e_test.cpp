@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/e2e/prep_steps.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/work_dir.h"
 
@@ -30,9 +31,7 @@ struct PrintDir : WorkDir {
 
 // Opens a new return ACME and brings up the printer menu.
 void open_printer_menu(PtyTerminal& term) {
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000)) << term.screen_text();
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000)) << term.screen_text();
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send("Acme Trading Co");
     term.send_alt('m');
     ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
@@ -55,12 +54,7 @@ TEST(PrintEndToEnd, EachPrintCommandIsOneSpoolerJobDeliveredAtOnce) {
     EXPECT_EQ(job.back(), '\f');
     ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000));
     EXPECT_TRUE(term.running());
-    term.send(keys::Esc);
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
-    term.send("Y");
-    int status = -1;
-    ASSERT_TRUE(term.wait_exit(5000, status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
     EXPECT_EQ(dir.read("spooled.prn"), job);  // nothing more at the end
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/prep_steps.h"
 #include "tests/e2e/pty_terminal.h"
 #include "tests/e2e/work_dir.h"
 
@@ -41,9 +42,7 @@ TEST(VirtualPrinterEndToEnd, EachPrintCommandBecomesAPdf) {
     PtyTerminal term;
     ASSERT_TRUE(term.start(kBin + "/prep1042", {"ACME"}, dir.path.string(), {{"TALVO_LPT1", "pdf:forms.pdf"}}))
         << term.error();
-    ASSERT_TRUE(term.wait_for_text("No file in current directory.", 10000)) << term.screen_text();
-    term.send(" ");
-    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 5000)) << term.screen_text();
+    ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
     term.send("Acme Trading Co");
     for (int job = 1; job <= 2; ++job) {
         term.send_alt('m');
@@ -59,14 +58,10 @@ TEST(VirtualPrinterEndToEnd, EachPrintCommandBecomesAPdf) {
         ASSERT_EQ(dir.read(name).substr(0, 5), "%PDF-") << name;
     }
     EXPECT_FALSE(term.shows("Printer not responding"));
-    term.send(keys::Esc);
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
-    term.send("Y");
-    int status = -1;
-    ASSERT_TRUE(term.wait_exit(5000, status));
-    EXPECT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "forms-3.pdf"));
     if (have_pdftotext()) {
+        int status = -1;
         std::string text = run("pdftotext -layout '" + (dir.path / "forms-1.pdf").string() + "' -", status);
         EXPECT_NE(text.find("Withholding Agent Acme Trading Co"), std::string::npos) << text;
         EXPECT_NE(text.find("PREPARER INFORMATION"), std::string::npos);
