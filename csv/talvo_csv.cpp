@@ -35,22 +35,6 @@ const ProgramInfo kInfo = {
     "  --separator C    the field separator (default \",\"; \"tab\" for a tab)",
 };
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The whole of a regular file; false when there is none.
-bool read_whole(const std::string& path, std::string& bytes) {
-    const std::int64_t size = regular_file_size(path);
-    bytes.clear();
-    if (size < 0) return false;
-    bytes.resize(std::size_t(size));
-    const long n = read_file_prefix(path, bytes.data(), bytes.size());
-    if (n < 0) return false;
-    bytes.resize(std::size_t(n));
-    return true;
-}
-
 // The return's Form 1042 into memory and the bytes of its form_count Forms 1042-S (a short .J97
 // file reads as empty forms, as the entry screen reads it). False when the return does not exist.
 bool load_return(const std::string& name, std::string& forms, std::FILE* err) {
@@ -59,7 +43,8 @@ bool load_return(const std::string& name, std::string& forms, std::FILE* err) {
                      name.c_str(), name.c_str());
         return false;
     }
-    read_whole(data_file_name(name.c_str(), ".J97"), forms);
+    forms.clear();
+    read_whole_file(data_file_name(name.c_str(), ".J97"), forms);
     forms.resize(std::size_t(g_rec.r1042.form_count) * kSlot, '\0');
     return true;
 }
@@ -194,7 +179,7 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     if (!load_return(name, existing, err)) return kCsvRefused;
     if (options.replace) existing.clear();
 
-    std::unique_ptr<std::FILE, FileCloser> in(fopen_regular(in_path, "rb"));
+    UniqueFile in(fopen_regular(in_path, "rb"));
     if (!in) {
         std::fprintf(err, "talvo-csv: %s: cannot read it: %s\n", in_path.c_str(),
                      errno == EINVAL ? "not a regular file" : std::strerror(errno));
@@ -237,7 +222,7 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     }
     const std::string j97 = data_file_name(name.c_str(), ".J97");
     std::string old_j97;
-    const bool had_j97 = read_whole(j97, old_j97);
+    const bool had_j97 = read_whole_file(j97, old_j97);
     if (!write_file_atomic(j97, forms.data(), forms.size())) {
         std::fprintf(err, "talvo-csv: %s: cannot write it: %s; nothing imported\n", j97.c_str(), std::strerror(errno));
         return kCsvRefused;

@@ -1,11 +1,10 @@
 // talvo: the launcher of prep1042 and magmedia, both found next to it.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "launcher/launcher.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -17,20 +16,12 @@ const ProgramInfo kInfo = {
     "Use -- before a NAME that begins with \"-\".",
 };
 
-std::string own_dir(const char* argv0) {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string path = n > 0 ? std::string(buf, std::size_t(n)) : std::string(argv0);
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
     int status = 0;
     if (standard_options(argc, argv, kInfo, args, status)) return status;
-    std::string dir = own_dir(argv[0]);
+    std::string dir = program_dir();
     return launcher_run({dir + "/prep1042", dir + "/magmedia"}, args.size() > 1 ? args[1] : nullptr);
 }

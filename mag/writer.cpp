@@ -27,10 +27,6 @@ namespace {
 // The free space each record needs on the disk before it is written.
 constexpr long kRoomT = 1000, kRoomQ = 1500, kRoomW = 500, kRoomY = 500;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // A disk change when the disk's free space (as measured when its file was opened) is below the
 // minimum; 0 when that change failed.
 int make_room(long minimum) {
@@ -173,7 +169,7 @@ private:
 // The forms and the W record of a payer whose Form 1042 counts Forms 1042-S.
 int file_forms(int window, const std::string& name) {
     if (!write_t_record()) return 0;
-    std::unique_ptr<std::FILE, FileCloser> j97(fopen_regular(data_file_name(name.c_str(), ".J97"), "rb"));
+    UniqueFile j97(fopen_regular(data_file_name(name.c_str(), ".J97"), "rb"));
     if (!j97) return 0;
     int count = g_rec.r1042.form_count;
     FormReader forms(j97.get());

@@ -191,3 +191,20 @@ std::int64_t free_space(const std::string& dir) {
     if (::statvfs(dir.c_str(), &s) != 0) return -1;
     return std::int64_t(s.f_bavail) * std::int64_t(s.f_frsize);
 }
+
+bool read_whole_file(const std::string& name, std::string& bytes) {
+    UniqueFile f(fopen_regular(name, "rb"));
+    if (!f) return false;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
+    return !std::ferror(f.get());
+}
+
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string path(buf, std::size_t(n));
+    return path.substr(0, path.rfind('/'));
+}

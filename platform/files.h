@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,20 @@ bool write_file_atomic(const std::string& name, const void* data, std::size_t si
 // is a regular file: a FIFO, a device or a directory under a data file's name is refused at once
 // (null, errno EINVAL) instead of blocking the program or being read as a return.
 std::FILE* fopen_regular(const std::string& name, const char* mode);
+
+// A stdio file closed when it goes out of scope.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The whole of a regular file appended to bytes; false (errno set) when it cannot be opened or
+// read, or is not a regular file.
+bool read_whole_file(const std::string& name, std::string& bytes);
+
+// The directory of the running program (where its companions and its help directory are found);
+// "." when it cannot be told.
+std::string program_dir();
 
 // Reads up to size bytes from the start of a regular file; the number read, or -1 when it cannot be
 // opened or is not a regular file.

@@ -17,12 +17,8 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 struct J97 {
-    std::unique_ptr<std::FILE, FileCloser> file;
+    UniqueFile file;
 };
 J97 g_j97;
 

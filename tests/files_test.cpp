@@ -13,10 +13,6 @@
 
 namespace {
 
-struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 TEST(Files, OnlyRegularFilesOpen) {
     struct Case {
         const char* name;
@@ -35,7 +31,7 @@ TEST(Files, OnlyRegularFilesOpen) {
     std::filesystem::create_directory("DIR.H97");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.mode);
-        std::unique_ptr<std::FILE, Closer> f(fopen_regular(c.name, c.mode));
+        UniqueFile f(fopen_regular(c.name, c.mode));
         EXPECT_EQ(f != nullptr, c.opens);
     }
     char buf[8];

@@ -34,21 +34,13 @@ std::uint8_t wait_key(bool hide_cursor, bool raw = false) {
     return ch;
 }
 
-std::string exe_dir() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, std::size_t(n));
-    return path.substr(0, path.rfind('/'));
-}
-
 // A help file is looked up in the current directory first, then in the programs' help directory.
 std::string find_help_file(const char* name) {
     std::string here = resolve_name(name);
     if (file_exists(here)) return here;
     std::vector<std::string> dirs;
     if (g_help_dir_override) dirs.push_back(g_help_dir_override);
-    std::string exe = exe_dir();
+    std::string exe = program_dir();
     dirs.push_back(exe + "/help");
     dirs.push_back(exe + "/../share/talvo/help");
 #ifdef TALVO_HELP_INSTALL_DIR
@@ -71,10 +63,6 @@ void help_warning(const char* second_part) {
     wait_key(false);
     win_close_top();
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 struct HelpEntry {
     const char* file;
@@ -143,7 +131,7 @@ void help_show() {
         g_help_busy = false;
     };
     // The viewer only reads: a read-only help file (an installed one, say) opens as well.
-    std::unique_ptr<std::FILE, FileCloser> f(fopen_regular(find_help_file(g_help.file_name), "rb"));
+    UniqueFile f(fopen_regular(find_help_file(g_help.file_name), "rb"));
     if (!f) {
         help_warning(" is not found");
         finish();

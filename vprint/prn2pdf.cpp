@@ -36,20 +36,6 @@ bool language_named(std::string_view name, PrinterLanguage& language) {
     return false;
 }
 
-// The whole of a regular file; false with errno set when it cannot be read.
-bool read_whole(const std::string& name, std::string& bytes) {
-    std::FILE* f = fopen_regular(name, "rb");
-    if (!f) return false;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    bool ok = !std::ferror(f);
-    int err = errno;
-    std::fclose(f);
-    errno = err;
-    return ok;
-}
-
 }  // namespace
 
 std::string prn_language_mismatch(PrinterLanguage language, std::string_view bytes) {
@@ -115,7 +101,7 @@ int prn2pdf_main(int argc_in, char** argv_in) {
                                        : PrinterLanguage::Epson;
     }
     std::string bytes;
-    if (!read_whole(in, bytes)) {
+    if (!read_whole_file(in, bytes)) {
         std::fprintf(stderr, "prn2pdf: cannot read %s: %s\n", in.c_str(), std::strerror(errno));
         return 1;
     }
