@@ -64,7 +64,6 @@ MagSource form_source(int line) {
 int put_q(int line) {
     if (!put_record(mag_build(q_record_layout(), form_source(line)))) return 0;
     ++g_run.payer_q_count;
-    ++g_run.total_q_count;
     return 1;
 }
 
@@ -194,6 +193,9 @@ int file_payer(const std::string& name, bool last) {
         int index = std::min(g_run.summary_count, kMaxPayerSummaries - 1);
         g_run.summaries[index] = payer_summary_of(g_rec.r1042, g_run.payer_q_count);
         ++g_run.summary_count;
+        // The run's total counts what the summaries count, so the transmittal agrees with itself
+        // after a run that stopped inside a payer.
+        g_run.total_q_count += g_run.payer_q_count;
         g_run.payer_q_count = 0;
         if (last) ok = write_y_record();
     }

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,38 @@ TEST(Magmedia, GoldenPages) {
     ASSERT_EQ(host.screens.size(), 4u);
     for (int page = 0; page < 4; ++page)
         expect_golden("maginfo_page" + std::to_string(page + 1) + ".txt", host.screens[std::size_t(page)]);
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails on leaving is told with the box of its cause, and the user stays on the pages
+// (the script ends there) instead of seeing SWITCHING with the typed information gone.
+TEST(Magmedia, FailedSaveOnLeavingIsToldAndKeepsThePages) {
+    struct Case {
+        const char* what;
+        bool full;
+        const char* box;
+    };
+    const Case cases[] = {{"disk full", true, "Insufficient disk space.  Data may be lost."},
+                          {"no file can be made", false, "Disk error. Error opening file."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (!c.full) std::filesystem::create_directory(dir.path / "ACME.ad3");
+        HeadlessHost host;
+        host.record_screens = true;
+        host.type("\x1b ");
+        {
+            std::optional<FullDisk> full;
+            if (c.full) full.emplace(0);
+            EXPECT_THROW(run(host), ScriptExhausted);
+        }
+        EXPECT_TRUE(shown(host, c.box));
+        EXPECT_FALSE(host.screen_contains("...............SWITCHING"));
+        EXPECT_EQ(page_of(host.screens.back()), 1) << "back on the pages";
+    }
 }
 
 }  // namespace
