@@ -186,28 +186,52 @@ TEST(MagFile, TransmitterOfTheFilingInformationWhenAKindIsMarked) {
     EXPECT_EQ(r.file(), mag_file({t, smith_q(), acme_w(1)}, "Y001001"));
 }
 
-// Runs that end before the disk is touched, with no message: the last payer file listed has no
-// forms, a listed payer file has no return, a slot names a path, the current file has no forms.
-TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
+// The payer files of a run: each payer once however often page 4 names it (in any case, the current
+// file included), payers without forms in any place and no stop for them, and a payer file that
+// cannot be loaded named in a box and left out while every other payer is filed.
+TEST(MagFile, EachPayerFiledOnceAndNoneStopsTheOthers) {
     struct Case {
         const char* what;
-        const char* slot0;
-        const char* slot1;
+        std::vector<const char*> slots;
+        const char* unloadable;  // the payer file the box names, if any
+        int payers_with_forms;   // ACME first, then BETA
+        int summaries;
     };
     const Case cases[] = {
-        {"last listed payer without forms", "BETA", "IDLE"},
-        {"listed payer without a return", "BETA", "NONE"},
-        {"a slot naming a path", "../BETA", ""},
-        {"no further payer, current file without forms", "", ""},
+        {"last listed payer without forms", {"BETA", "IDLE"}, nullptr, 2, 3},
+        {"payer without forms between", {"IDLE", "BETA"}, nullptr, 2, 3},
+        {"listed payer without a return", {"BETA", "NONE"}, "NONE", 2, 2},
+        {"a slot naming a path", {"../BETA"}, "../BETA", 1, 1},
+        {"the current file and a payer named again", {"acme", "BETA", "ACME", "beta", "Beta"}, nullptr, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MagRun r;
-        write_payer(r.dir, "ACME", acme_return(*c.slot0 ? 1 : 0), {smith_form()});
+        write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
         write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
         write_payer(r.dir, "IDLE", acme_return(0), {});
-        set(g_mag.info.payer_files[0], c.slot0);
-        set(g_mag.info.payer_files[1], c.slot1);
+        for (std::size_t k = 0; k < c.slots.size(); ++k) set(g_mag.info.payer_files[k], c.slots[k]);
+        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", c.unloadable ? "A \r  " : "A\r  "), 1);
+        EXPECT_EQ(r.shown(std::string("Payer file ") + (c.unloadable ? c.unloadable : "")), c.unloadable != nullptr);
+        std::vector<Rec> records;
+        for (int p = 0; p < c.payers_with_forms; ++p)
+            for (const Rec& rec : {acme_t(), smith_q(), acme_w(1)}) records.push_back(rec);
+        EXPECT_EQ(r.file(), mag_file(records, c.payers_with_forms == 2 ? "Y002001" : "Y001001"));
+        EXPECT_EQ(g_run.summary_count, c.summaries);
+        EXPECT_EQ(g_run.total_q_count, c.payers_with_forms);
+        EXPECT_EQ(r.screen.host.keys_left(), 0u);
+        EXPECT_EQ(g_video.count, 0);
+    }
+}
+
+// A run with no forms anywhere ends before the disk is touched, with no message.
+TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
+    for (const char* slot : {"", "IDLE"}) {
+        SCOPED_TRACE(slot);
+        MagRun r;
+        write_payer(r.dir, "ACME", acme_return(0), {});
+        write_payer(r.dir, "IDLE", acme_return(0), {});
+        set(g_mag.info.payer_files[0], slot);
         r.screen.host.type("A");
         EXPECT_EQ(run_filing("ACME"), 0);
         EXPECT_EQ(r.screen.host.bells, 0);

@@ -243,6 +243,7 @@ TEST(Magmedia, AltLAddsTheChosenFileToTheFirstFreeSlot) {
         {"first empty slot", {"OTHER", "_"}, "B\r", 1},
         {"a slot of underscores is free", {"OTHER", "________"}, "B\r", 1},
         {"the current file is never added", {}, "A\r", -1},
+        {"a file listed already is not added again", {"OTHER", "beta"}, "B\r", -1},
         {"Esc in the list adds nothing", {}, "\x1b", -1},
         {"slot 104 is never filled", std::vector<std::string>(104, "X"), "B\r", -1},
     };
@@ -271,6 +272,23 @@ TEST(Magmedia, AltLAddsTheChosenFileToTheFirstFreeSlot) {
             }
         }
     }
+}
+
+// A slot typed on page 4 that repeats the current file or another slot, in any case, is refused
+// with a box and emptied: no payer can be filed twice.
+TEST(Magmedia, PageFourRefusesARepeatedPayer) {
+    TempDir dir;
+    HeadlessHost host;
+    host.record_screens = true;
+    host.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn);
+    host.type("acme\r ").type("BETA\r").type("Beta\r ").type("GAMMA\r").type("\x1b");
+    EXPECT_EQ(run(host), 0);
+    int boxes = 0;
+    for (const auto& screen : host.screens) boxes += screen.find("This payer file is already to be filed.") != std::string::npos;
+    EXPECT_EQ(boxes, 2);
+    MagInfo saved = read_info(dir);
+    EXPECT_EQ(payer_slot_text(saved, 0), "BETA");
+    EXPECT_EQ(payer_slot_text(saved, 1), "GAMMA");
 }
 
 TEST(Magmedia, AltLWithNoFilesShowsNothing) {
