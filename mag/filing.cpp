@@ -137,8 +137,10 @@ int run_filing(const std::string& file_name) {
         if (!file_payer(further[i], i + 1 == further.size())) return stop(progress, file_name);
     }
 
-    std::fclose(g_run.output);
-    g_run.output = nullptr;
+    if (!close_disk_file()) {
+        box_write_error();
+        return stop(progress, file_name);
+    }
     progress.line(1, "Please turn on printer for transmittal form 4804...........");
     progress.line(5, kPressWhenReady);
     run_wait_key();
