@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "mag/filing.h"
@@ -239,6 +241,57 @@ TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
         EXPECT_EQ(g_video.count, 0);
         EXPECT_STREQ(g_rec.r1042.agent_name, "Acme Trading Co") << "the current file's return is back";
+    }
+}
+
+// A number field that would hold a sign or a letter refuses its form (or its payer's totals) with a
+// report that names it, and nothing of it is written.
+TEST(MagFile, OnlyDigitsInNumberFields) {
+    struct Case {
+        const char* what;
+        std::function<void(Record1042S&, Record1042&)> breaks;
+        const char* report;
+        std::size_t records;  // written before the report
+    };
+    const Case cases[] = {
+        {"allowances above gross income",
+         [](Record1042S& f, Record1042&) {
+             set(f.line1_income_code, "15");
+             set(f.line1_gross, "    100.00");
+             set(f.line1_allowances, "    150.00");
+             set(f.line1_net_income, "    -50.00");
+         },
+         "Information at recordnumber 2", 2},
+        {"a negative line-2 gross of a split form",
+         [](Record1042S& f, Record1042&) {
+             set(f.line2_income_code, "02");
+             set(f.line2_gross, "   -100.00");
+             set(f.line2_tax_rate, "15");
+             set(f.line2_exemption_code, "0");
+             set(f.line2_country_code, "UK");
+         },
+         "Information at recordnumber 2", 2},
+        {"a letter in the state tax", [](Record1042S& f, Record1042&) { set(f.state_tax_withheld, "12a"); },
+         "Information at recordnumber 2", 2},
+        {"a negative gross on the payer's Form 1042", [](Record1042S&, Record1042& r) { set(r.line63a_gross, "  -2469.12"); },
+         "INCORRECT AMOUNT", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagRun r;
+        Record1042 payer = acme_return(2);
+        Record1042S second = smith_form();
+        c.breaks(second, payer);
+        write_payer(r.dir, "ACME", payer, {smith_form(), second});
+        EXPECT_EQ(r.run(), 0);
+        EXPECT_TRUE(r.shown(c.report));
+        EXPECT_TRUE(r.shown("INCORRECT AMOUNT"));
+        std::string file = r.file();
+        EXPECT_EQ(file.size(), c.records * 500);
+        for (std::size_t at = 0; at < file.size(); at += 500)
+            if (file[at] == 'Q') {
+                EXPECT_EQ(mag_number_fault(q_record_layout(), file.substr(at, 500)), 0);
+            }
     }
 }
 
