@@ -124,9 +124,8 @@ namespace {
 // lasting on the disk before the disk may be taken out.
 bool rename_first_file() {
     const FilingRun& r = g_run;
-    if (std::rename(disk_file_path(r.drive_letter, 1, false).c_str(), disk_file_path(r.drive_letter, 1, true).c_str()) !=
-        0)
-        return false;
+    const std::string from = disk_file_path(r.drive_letter, 1, false), to = disk_file_path(r.drive_letter, 1, true);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
     const int dir = ::open(drive_dir(r.drive_letter).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir < 0) return false;
     const bool ok = ::fsync(dir) == 0;

@@ -211,10 +211,10 @@ const VerdictBox kMagBoxes[] = {
 
 // The payer slot a field buffer is, or -1.
 int payer_slot_of(const char* buffer) {
-    const char* first = g_mag.info.payer_files[0];
-    const std::ptrdiff_t at = buffer - first;
-    if (at < 0 || at >= std::ptrdiff_t(sizeof g_mag.info.payer_files)) return -1;
-    return at % std::ptrdiff_t(sizeof g_mag.info.payer_files[0]) == 0 ? int(at / std::ptrdiff_t(sizeof g_mag.info.payer_files[0])) : -1;
+    constexpr std::ptrdiff_t kSlot = sizeof g_mag.info.payer_files[0];
+    const std::ptrdiff_t at = buffer - g_mag.info.payer_files[0];
+    if (at < 0 || at >= std::ptrdiff_t(sizeof g_mag.info.payer_files) || at % kSlot != 0) return -1;
+    return int(at / kSlot);
 }
 
 bool already_listed(const char* name, const std::string& file_name) {

@@ -85,7 +85,9 @@ constexpr FormCheck kRecipientChecks[] = {
      "MISSING COUNTRY CODE"},
     {[](const Record1042S& f) { return short_code(f.line1_country_code, 2) || short_code(f.line2_country_code, 2); },
      "INCOMPLETE COUNTRY CODE"},
-    {[](const Record1042S& f) { return unlisted_country(f.line1_country_code) || unlisted_country(f.line2_country_code); },
+    {[](const Record1042S& f) {
+         return unlisted_country(f.line1_country_code) || unlisted_country(f.line2_country_code);
+     },
      "INCORRECT COUNTRY CODE"},
     {[](const Record1042S& f) { return is_blank(f.recipient_country); }, "MISSING COUNTRY NAME"},
     {[](const Record1042S& f) { return digits(f.agent_idn) != 9; }, "MISSING/INCORRECT AGENT IDN LISTED"},

@@ -273,7 +273,8 @@ TEST(MagFile, OnlyDigitsInNumberFields) {
          "Information at recordnumber 2", 2},
         {"a letter in the state tax", [](Record1042S& f, Record1042&) { set(f.state_tax_withheld, "12a"); },
          "Information at recordnumber 2", 2},
-        {"a negative gross on the payer's Form 1042", [](Record1042S&, Record1042& r) { set(r.line63a_gross, "  -2469.12"); },
+        {"a negative gross on the payer's Form 1042",
+         [](Record1042S&, Record1042& r) { set(r.line63a_gross, "  -2469.12"); },
          "INCORRECT AMOUNT", 3},
     };
     for (const Case& c : cases) {

@@ -284,7 +284,8 @@ TEST(Magmedia, PageFourRefusesARepeatedPayer) {
     host.type("acme\r ").type("BETA\r").type("Beta\r ").type("GAMMA\r").type("\x1b");
     EXPECT_EQ(run(host), 0);
     int boxes = 0;
-    for (const auto& screen : host.screens) boxes += screen.find("This payer file is already to be filed.") != std::string::npos;
+    for (const auto& screen : host.screens)
+        boxes += screen.find("This payer file is already to be filed.") != std::string::npos;
     EXPECT_EQ(boxes, 2);
     MagInfo saved = read_info(dir);
     EXPECT_EQ(payer_slot_text(saved, 0), "BETA");
