@@ -193,6 +193,7 @@ bool country_code_ok(std::string_view text) {
 bool income_code_ok(int value) { return listed(kIncomeCodes, value); }
 bool recipient_code_ok(int value) { return listed(kRecipientCodes, value); }
 bool tax_rate_ok(int value) { return listed(kTaxRates, value); }
+bool exemption_code_ok(int value) { return value >= 0 && value <= 5; }
 
 void pad_code(char* text) {
     const int v = code_value(text);

@@ -54,6 +54,7 @@ bool country_code_ok(std::string_view text);
 bool income_code_ok(int value);
 bool recipient_code_ok(int value);
 bool tax_rate_ok(int value);
+bool exemption_code_ok(int value);
 // A code whose value is 0 to 9 is written back as two digits (5 becomes 05). 3 bytes or more.
 void pad_code(char* text);
 

@@ -134,7 +134,7 @@ int income_line_verdict(const IncomeLine& line, const char* buffer) {
         if (is_blank(code)) return required_code(line, code);
         const int exemption = code_value(code);
         const int rate = code_value(line.tax_rate.text());
-        if (exemption < 0 || exemption > 5) return kBadCode;
+        if (!exemption_code_ok(exemption)) return kBadCode;
         if (exemption == 0 && rate == 0) return kBadCode;
         if (exemption != 0 && rate > 0) return kExemptionWithRate;
         return kNoVerdict;

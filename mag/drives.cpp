@@ -1,5 +1,8 @@
 #include "mag/drives.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,12 +109,40 @@ std::FILE* mag_file_create(const std::string& path) {
     return f;
 }
 
+int close_disk_file() {
+    FilingRun& r = g_run;
+    if (!r.output) return 1;
+    bool ok = std::fflush(r.output) == 0 && ::fsync(::fileno(r.output)) == 0;
+    ok = std::fclose(r.output) == 0 && ok;
+    r.output = nullptr;
+    return ok;
+}
+
+namespace {
+
+// The first disk's file gets the extension 001 once a second disk is needed; the rename is made
+// lasting on the disk before the disk may be taken out.
+bool rename_first_file() {
+    const FilingRun& r = g_run;
+    const std::string from = disk_file_path(r.drive_letter, 1, false), to = disk_file_path(r.drive_letter, 1, true);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    const int dir = ::open(drive_dir(r.drive_letter).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+}  // namespace
+
 int change_disk() {
     FilingRun& r = g_run;
-    if (r.output) std::fclose(r.output);
-    r.output = nullptr;
-    if (r.disk_number == 1)
-        std::rename(disk_file_path(r.drive_letter, 1, false).c_str(), disk_file_path(r.drive_letter, 1, true).c_str());
+    // The disk holds its whole file before the user is told to take it out.
+    if (!close_disk_file() || (r.disk_number == 1 && !rename_first_file())) {
+        r.free_bytes = 0;
+        box_write_error();
+        return 0;
+    }
     // Only the last disk change keeps its window: a long run of disks must not fill the window stack.
     if (r.disk_window) win_close(r.disk_window);
     int h = win_open(10, 5, kChangeWidth, 5, kFrameSingle, "", g_video.normal, g_video.reverse);

@@ -38,8 +38,13 @@ extern std::int64_t (*g_free_space_probe)(const std::string& dir);
 // Asks for the drive letter: the character typed (NUL when none), or -1 for Esc.
 int ask_drive_letter();
 
+// Flushes the disk's file to the device and closes it: 1 when all of it is on the disk (or no file
+// is open), 0 when the flush or the close failed.
+int close_disk_file();
+
 // Closes the disk's file and opens the next disk's (the first disk's file is renamed with the
-// extension 001); 1 when it is open, 0 after box_write_error.
+// extension 001); 1 when it is open, 0 after box_write_error (the file could not be flushed, closed
+// or renamed, or the next one created).
 int change_disk();
 
 void box_too_large();

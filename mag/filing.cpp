@@ -15,6 +15,7 @@
 #include "mag/writer.h"
 #include "returns/return_file.h"
 #include "toolkit/kbd.h"
+#include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -35,6 +36,12 @@ struct Progress {
         window = 0;
     }
 };
+
+// A payer file named on page 4 whose Form 1042 cannot be loaded: the run goes on without it.
+void box_payer_not_loaded(const std::string& name) {
+    const std::string line = "Payer file " + name + " cannot be read.";
+    msg_box({10, 8, 60, 4}, {{2, 2, line.c_str()}, {2, 3, "It is not filed.            << PRESS ANY KEY >>"}});
+}
 
 std::string disks_line(int disks) {
     return "Depending on disk irregularities, " + std::to_string(disks) + " + formatted disks";
@@ -67,17 +74,24 @@ int run_filing(const std::string& file_name) {
     win_show(progress.window);
     long capacity = disk_capacity(g_mag.info);
 
+    // The payer files of the run, each once: a slot that repeats the current file or an earlier slot
+    // (an older .ad3 may hold repeats) is left out, and one whose Form 1042 cannot be loaded is named
+    // and left out. Payers without Forms 1042-S stay in: they get a summary and no records.
+    bool any_forms = g_rec.r1042.form_count > 0;
     std::vector<std::string> further;
     for (int k = 0; k < kPayerSlotsFiled; ++k) {
         if (is_blank(payer_slot_text(g_mag.info, k))) continue;
+        if (payer_slot_repeats(g_mag.info, k, file_name, false)) continue;
         std::string name;
-        // A slot that names no usable file counts as a payer file that cannot be loaded.
-        if (!payer_slot_file(g_mag.info, k, name) || !record1042_load(name.c_str(), false))
-            return stop(progress, file_name);
+        if (!payer_slot_file(g_mag.info, k, name) || !record1042_load(name.c_str(), false)) {
+            box_payer_not_loaded(payer_slot_text(g_mag.info, k));
+            continue;
+        }
+        any_forms = any_forms || g_rec.r1042.form_count > 0;
         further.push_back(name);
     }
 
-    int disks = g_rec.r1042.form_count > 0 ? estimate_disks(further, capacity) : 0;
+    int disks = any_forms ? estimate_disks(further, capacity) : 0;
     if (disks == 0) return stop(progress, file_name);
     if (disks > 1) {
         progress.line(1, "THIS VERSION OF TALVO SUPPORTS ONLY ONE DISK.");
@@ -123,8 +137,10 @@ int run_filing(const std::string& file_name) {
         if (!file_payer(further[i], i + 1 == further.size())) return stop(progress, file_name);
     }
 
-    std::fclose(g_run.output);
-    g_run.output = nullptr;
+    if (!close_disk_file()) {
+        box_write_error();
+        return stop(progress, file_name);
+    }
     progress.line(1, "Please turn on printer for transmittal form 4804...........");
     progress.line(5, kPressWhenReady);
     run_wait_key();

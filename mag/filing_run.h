@@ -26,10 +26,10 @@ struct FilingRun {
     std::FILE* output = nullptr;
     long output_bytes = 0;     // written to output so far, whole records (its size and position)
     int disk_number = 0;       // 0 before the first disk, then 1, 2, ...
-    std::int32_t free_bytes = 0;  // measured when the disk's file was opened
+    std::int32_t free_bytes = 0;  // measured when the disk's file was opened, less what was written since
     // The counts are wider than the 16 bits of old: 105 payers of 9,999 two-line forms would wrap.
-    long payer_q_count = 0;
-    long total_q_count = 0;
+    long payer_q_count = 0;   // Q records written for the payer being filed
+    long total_q_count = 0;   // Q records of the payers filed whole (those with a summary)
     long w_count = 0;
     int summary_count = 0;
     PayerSummary summaries[kMaxPayerSummaries] = {};

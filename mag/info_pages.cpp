@@ -4,7 +4,6 @@
 #include "mag/info_pages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -184,8 +183,16 @@ int group_verdict(const BoxGroup& g, const char* buffer) {
     return marks >= 2 ? kTwoBoxes : 0;
 }
 
+// A payer slot that repeats the current file or another slot: that payer would be filed twice.
+constexpr int kRepeatedPayer = 125;
+
 // The filer's own message boxes.
 const VerdictBox kMagBoxes[] = {
+    {kRepeatedPayer,
+     {18, 4, 40, 4},
+     {{2, 2, "This payer file is already to be filed."}, {2, 3, "         < PRESS ANY KEY >"}},
+     2,
+     1},
     {kOnlyX, {18, 4, 30, 5}, {{2, 2, "Please enter  X (or x) only."}, {2, 4, "   < PRESS ANY KEY >"}}, 2, 1},
     {kTwoBoxes, {41, 4, 24, 4}, {{2, 2, "You marked TWO boxes"}, {2, 3, " < PRESS ANY KEY >"}}, 2, 1},
     {kNoFileType,
@@ -202,10 +209,19 @@ const VerdictBox kMagBoxes[] = {
      2},
 };
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+// The payer slot a field buffer is, or -1.
+int payer_slot_of(const char* buffer) {
+    constexpr std::ptrdiff_t kSlot = sizeof g_mag.info.payer_files[0];
+    const std::ptrdiff_t at = buffer - g_mag.info.payer_files[0];
+    if (at < 0 || at >= std::ptrdiff_t(sizeof g_mag.info.payer_files) || at % kSlot != 0) return -1;
+    return int(at / kSlot);
+}
+
+bool already_listed(const char* name, const std::string& file_name) {
+    if (same_payer_file(name, file_name)) return true;
+    for (int k = 0; k < kPayerSlots; ++k)
+        if (same_payer_file(name, payer_slot_text(g_mag.info, k))) return true;
+    return false;
 }
 
 // magmedia's variant of the directory pick: no file to list is an empty choice, without a message;
@@ -249,6 +265,10 @@ int filer_hook(const FieldDef*, char* buffer, int, int) {
     if (int v = group_verdict(kinds, buffer)) return v;
     if (int v = group_verdict(capacities, buffer)) return v;
     if (buffer == m.tcc && (m.tcc[0] == '\0' || m.tcc[0] == '_')) return kNoTcc;
+    if (int k = payer_slot_of(buffer); k >= 0 && payer_slot_repeats(m, k, g_mag.file_name, true)) {
+        std::memset(m.payer_files[k], 0, sizeof m.payer_files[k]);
+        return kRepeatedPayer;
+    }
     return kAcceptRedraw;
 }
 
@@ -261,7 +281,7 @@ void pick_payer_file(const std::string& file_name) {
         chosen[0] = '\0';
     }
     win_close(dir);
-    if (chosen[0] == '\0' || lower(chosen) == lower(file_name)) return;
+    if (chosen[0] == '\0' || already_listed(chosen, file_name)) return;
     for (int k = 0; k < kPayerSlotsFiled; ++k) {
         char* slot = g_mag.info.payer_files[k];
         if (slot[0] == '\0' || slot[0] == '_') {

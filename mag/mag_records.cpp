@@ -232,6 +232,17 @@ std::string mag_build(std::span<const MagField> layout, const MagSource& src) {
     return rec + "\r\n";
 }
 
+int mag_number_fault(std::span<const MagField> layout, std::string_view record) {
+    for (const MagField& f : layout) {
+        if (f.format != F::Number && f.format != F::NumberOrBlank) continue;
+        if (f.pos < 1 || f.len < 1 || std::size_t(f.pos - 1 + f.len) > record.size()) continue;
+        const std::string_view field = record.substr(std::size_t(f.pos - 1), std::size_t(f.len));
+        if (f.format == F::NumberOrBlank && field.find_first_not_of(' ') == std::string_view::npos) continue;
+        if (field.find_first_not_of("0123456789") != std::string_view::npos) return f.pos;
+    }
+    return 0;
+}
+
 std::string_view net_income_choice(const Record1042S& form) {
     int c1 = code_value(form.line1_income_code), c2 = code_value(form.line2_income_code);
     if ((c1 == 15 && c2 != 15) || (c1 == 16 && c2 != 16)) return slot_text(form.line1_net_income);

@@ -64,6 +64,10 @@ std::span<const MagField> y_record_layout();
 // byte from a damaged file can never split a record), then CR LF.
 std::string mag_build(std::span<const MagField> layout, const MagSource& src);
 
+// The 1-based position of the first number field of a built record that holds anything but digits
+// (a sign, a letter; a number-or-blank field may also be all blanks); 0 when every one is digits.
+int mag_number_fault(std::span<const MagField> layout, std::string_view record);
+
 // The net income of a single Q record: line 1's, line 2's, the line-3 total or nothing, chosen by
 // the income codes 15 and 16.
 std::string_view net_income_choice(const Record1042S& form);

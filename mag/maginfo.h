@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 constexpr int kPayerSlots = 105;     // further payer files on page 4
@@ -109,3 +110,8 @@ std::string payer_slot_text(const MagInfo& info, int k);
 // text passes the base-name check (file_name_ok). A slot naming "../x" or "/etc/passwd" is refused
 // as a payer file that cannot be loaded would be; a blank slot names nothing (false, name empty).
 bool payer_slot_file(const MagInfo& info, int k, std::string& name);
+// Two base names name the same payer files: they are compared as the file system finds data files,
+// without case (and without the blanks at either end of a typed slot).
+bool same_payer_file(std::string_view a, std::string_view b);
+// Slot k repeats the current file or a slot before it (every slot when all_slots is set).
+bool payer_slot_repeats(const MagInfo& info, int k, std::string_view current, bool all_slots);

@@ -2,6 +2,8 @@
 
 #include "mag/magmedia.h"
 
+#include <cerrno>
+
 #include "mag/filing.h"
 #include "mag/info_pages.h"
 #include "mag/maginfo.h"
@@ -39,10 +41,19 @@ void tcc_gate() {
     info_pages(g_mag.file_name);
 }
 
-// Leaving: the filing information is saved (a failed save is not reported), the SWITCHING window
-// stays on the screen, and the program ends with status 0 for the launcher.
-[[noreturn]] void leave() {
-    save_maginfo(g_mag.info_path, g_mag.info);
+// Saves the filing information; a save that fails is told with the box of its cause (no room on
+// the disk, or another disk error) so that the user can make room and leave again.
+bool save_told() {
+    if (save_maginfo(g_mag.info_path, g_mag.info)) return true;
+    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
+        box_disk_space();
+    else
+        box_disk_error();
+    return false;
+}
+
+// The SWITCHING window stays on the screen, and the program ends with status 0 for the launcher.
+[[noreturn]] void switch_programs() {
     int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
     win_puts(h, 2, 2, "...............SWITCHING");
     win_show(h);
@@ -50,10 +61,11 @@ void tcc_gate() {
 }
 
 // Ctrl-C/Break and the end of the session (terminal closed, shutdown) save what leaving saves, the
-// field being typed included.
+// field being typed included, and end whether or not the save succeeded.
 [[noreturn]] void on_break() {
     form_settle_typing(kMagEngine);
-    leave();
+    save_maginfo(g_mag.info_path, g_mag.info);
+    switch_programs();
 }
 
 [[noreturn]] void on_terminate() {
@@ -79,8 +91,13 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
         g_mag.info_path = data_file_name(g_mag.file_name.c_str(), ".ad3");
         load_maginfo(g_mag.info_path, g_mag.info);
 
-        int key = info_pages(g_mag.file_name);
-        while (key != kKeyEsc && key != 0) {
+        for (;;) {
+            int key = info_pages(g_mag.file_name);
+            // Esc leaves once the filing information is saved; a failed save stays on the pages.
+            if (key == kKeyEsc || key == 0) {
+                if (save_told()) switch_programs();
+                continue;
+            }
             if (key == kScanAltM) {
                 switch (filer_menu()) {
                 case kBeginFiling:
@@ -91,9 +108,7 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
                 default: break;
                 }
             }
-            key = info_pages(g_mag.file_name);
         }
-        leave();
     } catch (const ProgramExit& e) {
         // The last print job of each port ends with the program.
         printer_port_close_all();

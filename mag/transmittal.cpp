@@ -10,6 +10,7 @@
 #include "mag/filing_run.h"
 #include "mag/maginfo.h"
 #include "toolkit/print_layout.h"
+#include "toolkit/printer.h"
 
 namespace {
 
@@ -219,6 +220,8 @@ int print_continuation(int page, int pages) {
 }
 
 int print_transmittal() {
+    // One whole job: it reaches the printer, the spooler or its file when the command ends.
+    PrnJob job;
     int pages = transmittal_pages(g_run.summary_count);
     if (!prn_ready()) return 0;
     if (!print_4804()) return 0;

@@ -12,9 +12,28 @@ template <std::size_t N>
 int digits(const char (&slot)[N]) {
     return digit_count(slot_text(slot));
 }
+
+// A code as the record carries it: the text before the editor's placeholder underscores, without
+// blanks at its ends.
 template <std::size_t N>
-std::size_t length(const char (&slot)[N]) {
-    return slot_text(slot).size();
+std::string_view code(const char (&slot)[N]) {
+    std::string_view t = slot_text(slot);
+    return trim_blanks(t.substr(0, t.find('_')));
+}
+// A code given (not blank) that is not a whole code of its width: it would be written short.
+template <std::size_t N>
+bool short_code(const char (&slot)[N], std::size_t width) {
+    return !is_blank(slot) && code(slot).size() != width;
+}
+bool all_digits(std::string_view text) { return digit_count(text) == int(text.size()); }
+// A code given that the entry screen's list refuses (or that is not digits).
+template <std::size_t N>
+bool unlisted(const char (&slot)[N], bool (*listed)(int)) {
+    return !is_blank(slot) && !(all_digits(code(slot)) && listed(code_value(code(slot))));
+}
+template <std::size_t N>
+bool unlisted_country(const char (&slot)[N]) {
+    return !is_blank(slot) && !country_code_ok(code(slot));
 }
 
 struct TransmitterData {
@@ -53,22 +72,42 @@ constexpr FormCheck kRecipientChecks[] = {
      "MISSING/INCOMPLETE RECIPIENT ADDRESS"},
     {[](const Record1042S& f) { return is_blank(f.line1_income_code) && is_blank(f.line2_income_code); },
      "MISSING INCOME CODE"},
-    {[](const Record1042S& f) { return length(f.line1_income_code) != 2 && length(f.line2_income_code) != 2; },
+    {[](const Record1042S& f) { return short_code(f.line1_income_code, 2) || short_code(f.line2_income_code, 2); },
      "INCOMPLETE INCOME CODE"},
+    {[](const Record1042S& f) {
+         return unlisted(f.line1_income_code, income_code_ok) || unlisted(f.line2_income_code, income_code_ok);
+     },
+     "INCORRECT INCOME CODE"},
     {[](const Record1042S& f) { return is_blank(f.recipient_code); }, "MISSING RECIPIENT CODE"},
-    {[](const Record1042S& f) { return length(f.recipient_code) != 2; }, "INCOMPLETE RECIPIENT CODE"},
+    {[](const Record1042S& f) { return code(f.recipient_code).size() != 2; }, "INCOMPLETE RECIPIENT CODE"},
+    {[](const Record1042S& f) { return unlisted(f.recipient_code, recipient_code_ok); }, "INCORRECT RECIPIENT CODE"},
     {[](const Record1042S& f) { return is_blank(f.line1_country_code) && is_blank(f.line2_country_code); },
      "MISSING COUNTRY CODE"},
-    {[](const Record1042S& f) { return length(f.line1_country_code) != 2 && length(f.line2_country_code) != 2; },
+    {[](const Record1042S& f) { return short_code(f.line1_country_code, 2) || short_code(f.line2_country_code, 2); },
      "INCOMPLETE COUNTRY CODE"},
+    {[](const Record1042S& f) {
+         return unlisted_country(f.line1_country_code) || unlisted_country(f.line2_country_code);
+     },
+     "INCORRECT COUNTRY CODE"},
     {[](const Record1042S& f) { return is_blank(f.recipient_country); }, "MISSING COUNTRY NAME"},
     {[](const Record1042S& f) { return digits(f.agent_idn) != 9; }, "MISSING/INCORRECT AGENT IDN LISTED"},
     {[](const Record1042S& f) { return !is_blank(f.recipient_idn) && digits(f.recipient_idn) != 9; },
      "INCOMPLETE RECIPIENT IDN"},
     {[](const Record1042S& f) { return is_blank(f.line1_exemption_code) && is_blank(f.line2_exemption_code); },
      "MISSING EXEMPTION CODE"},
+    {[](const Record1042S& f) {
+         return short_code(f.line1_exemption_code, 1) || short_code(f.line2_exemption_code, 1) ||
+                unlisted(f.line1_exemption_code, exemption_code_ok) ||
+                unlisted(f.line2_exemption_code, exemption_code_ok);
+     },
+     "INCORRECT EXEMPTION CODE"},
     {[](const Record1042S& f) { return is_blank(f.line1_tax_rate) && is_blank(f.line2_tax_rate); },
      "MISSING RATE CODE"},
+    {[](const Record1042S& f) {
+         return short_code(f.line1_tax_rate, 2) || short_code(f.line2_tax_rate, 2) ||
+                unlisted(f.line1_tax_rate, tax_rate_ok) || unlisted(f.line2_tax_rate, tax_rate_ok);
+     },
+     "INCORRECT RATE CODE"},
 };
 
 constexpr FormCheck kSplitChecks[] = {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -27,30 +28,54 @@ namespace {
 // The free space each record needs on the disk before it is written.
 constexpr long kRoomT = 1000, kRoomQ = 1500, kRoomW = 500, kRoomY = 500;
 
-// A disk change when the disk's free space (as measured when its file was opened) is below the
-// minimum; 0 when that change failed.
+// The message for a record whose number field would hold a sign or a letter.
+constexpr const char* kBadAmount = "INCORRECT AMOUNT";
+
+// A disk change when what is left of the disk's free space (measured when its file was opened,
+// less what has been written since) is below the minimum; 0 when that change failed.
 int make_room(long minimum) {
     if (g_run.free_bytes < minimum) return change_disk();
     return 1;
 }
 
+enum class Put { Written, NoRoom, Failed };
+
 // Writes one record; each goes out at once, so a full or failing disk is caught at its record. A
 // record that did not go out whole is cut off again: the disk keeps whole records only. Where the
 // record starts is counted, not asked of the file, which would cost a system call per record.
-int put_record(const std::string& record) {
+Put write_whole(const std::string& record) {
     std::FILE* f = g_run.output;
-    if (!f) {
-        box_write_error();
-        return 0;
-    }
     const long start = g_run.output_bytes;
-    if (std::fwrite(record.data(), 1, record.size(), f) != record.size() || std::fflush(f) != 0) {
-        if (::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
-        box_write_error();
-        return 0;
+    if (std::fwrite(record.data(), 1, record.size(), f) == record.size() && std::fflush(f) == 0) {
+        g_run.output_bytes += long(record.size());
+        g_run.free_bytes -= std::int32_t(record.size());
+        return Put::Written;
     }
-    g_run.output_bytes += long(record.size());
-    return 1;
+    const int err = errno;
+    std::clearerr(f);
+    if (::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
+    return err == ENOSPC || err == EFBIG || err == EDQUOT ? Put::NoRoom : Put::Failed;
+}
+
+// Writes the record `build` makes. A disk that turns out to be full (its free-space figure was
+// optimistic) leads to a disk change, and the record, made again for the new disk, goes there. A
+// disk that holds no record yet and still has no room, and any other write failure, is a write
+// error.
+template <typename Build>
+int put_record(Build build) {
+    for (;;) {
+        if (!g_run.output) {
+            box_write_error();
+            return 0;
+        }
+        const Put put = write_whole(build());
+        if (put == Put::Written) return 1;
+        if (put == Put::Failed || g_run.output_bytes == 0) {
+            box_write_error();
+            return 0;
+        }
+        if (!change_disk()) return 0;
+    }
 }
 
 MagSource form_source(int line) {
@@ -61,10 +86,11 @@ MagSource form_source(int line) {
     return s;
 }
 
-int put_q(int line) {
-    if (!put_record(mag_build(q_record_layout(), form_source(line)))) return 0;
+std::string q_record(int line) { return mag_build(q_record_layout(), form_source(line)); }
+
+int put_q(const std::string& record) {
+    if (!put_record([&] { return record; })) return 0;
     ++g_run.payer_q_count;
-    ++g_run.total_q_count;
     return 1;
 }
 
@@ -90,11 +116,14 @@ int write_t_record() {
         return 0;
     }
     if (!make_room(kRoomT)) return 0;
-    MagSource s;
-    s.tx = &tx;
-    s.tcc = slot_text(info.tcc);
-    s.disk_number = g_run.disk_number;
-    return put_record(mag_build(t_record_layout(), s));
+    // Made for the disk it lands on: its disk number changes with a disk change.
+    return put_record([&] {
+        MagSource s;
+        s.tx = &tx;
+        s.tcc = slot_text(info.tcc);
+        s.disk_number = g_run.disk_number;
+        return mag_build(t_record_layout(), s);
+    });
 }
 
 int write_q_record(int form_number) {
@@ -102,9 +131,14 @@ int write_q_record(int form_number) {
         box_missing_at(form_number, problem);
         return 0;
     }
-    if (!make_room(kRoomQ)) return 0;
     if (q_needs_split(g_rec.r1042s)) return write_q_records_split(form_number);
-    return put_q(0);
+    const std::string record = q_record(0);
+    if (mag_number_fault(q_record_layout(), record)) {
+        box_missing_at(form_number, kBadAmount);
+        return 0;
+    }
+    if (!make_room(kRoomQ)) return 0;
+    return put_q(record);
 }
 
 int write_q_records_split(int form_number) {
@@ -112,8 +146,14 @@ int write_q_records_split(int form_number) {
         box_missing_at(form_number, problem);
         return 0;
     }
+    // Both lines are checked before either is written: nothing of a refused form is filed.
+    const std::string line1 = q_record(1), line2 = q_record(2);
+    if (mag_number_fault(q_record_layout(), line1) || mag_number_fault(q_record_layout(), line2)) {
+        box_missing_at(form_number, kBadAmount);
+        return 0;
+    }
     if (!make_room(kRoomQ)) return 0;
-    return put_q(1) && put_q(2);
+    return put_q(line1) && put_q(line2);
 }
 
 int write_w_record() {
@@ -121,21 +161,28 @@ int write_w_record() {
         box_missing(problem);
         return 0;
     }
-    if (!make_room(kRoomW)) return 0;
     MagSource s;
     s.payer = &g_rec.r1042;
     s.payer_q_count = g_run.payer_q_count;
-    if (!put_record(mag_build(w_record_layout(), s))) return 0;
+    const std::string record = mag_build(w_record_layout(), s);
+    if (mag_number_fault(w_record_layout(), record)) {
+        box_missing(kBadAmount);
+        return 0;
+    }
+    if (!make_room(kRoomW)) return 0;
+    if (!put_record([&] { return record; })) return 0;
     ++g_run.w_count;
     return 1;
 }
 
 int write_y_record() {
     if (!make_room(kRoomY)) return 0;
-    MagSource s;
-    s.w_count = g_run.w_count;
-    s.disk_number = g_run.disk_number;
-    return put_record(mag_build(y_record_layout(), s));
+    return put_record([] {
+        MagSource s;
+        s.w_count = g_run.w_count;
+        s.disk_number = g_run.disk_number;
+        return mag_build(y_record_layout(), s);
+    });
 }
 
 namespace {
@@ -194,6 +241,9 @@ int file_payer(const std::string& name, bool last) {
         int index = std::min(g_run.summary_count, kMaxPayerSummaries - 1);
         g_run.summaries[index] = payer_summary_of(g_rec.r1042, g_run.payer_q_count);
         ++g_run.summary_count;
+        // The run's total counts what the summaries count, so the transmittal agrees with itself
+        // after a run that stopped inside a payer.
+        g_run.total_q_count += g_run.payer_q_count;
         g_run.payer_q_count = 0;
         if (last) ok = write_y_record();
     }

@@ -1,7 +1,8 @@
 // The writer of the magnetic-media file: for each payer file its T record, the Q record(s) of every
 // Form 1042-S, its W record and its summary, and after the last payer the Y record. Each writer
-// checks its data first, makes room (a disk change) when the disk's free space is below its
-// minimum, and reports a failure with its box before returning 0.
+// checks its data first, makes room (a disk change) when what is left of the disk's free space is
+// below its minimum or the disk turns out to be full, and reports a failure with its box before
+// returning 0.
 #pragma once
 
 #include <string>

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <limits>
 
@@ -240,6 +246,185 @@ TEST(Drives, HostilePayerFiles) {
         EXPECT_EQ(g_video.count, 0);
         EXPECT_EQ(r.dir.read("ACME.J97"), c.j97) << "the forms are only read";
     }
+}
+
+// The files of the disks of a run, disk 1 first: 1042TAX alone, or 1042TAX.001, .002 ... as the
+// disks were taken out (kept in `shelf`) and the last one still in the drive.
+std::vector<std::string> disk_files(const std::filesystem::path& drive, const std::filesystem::path& shelf = {}) {
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    if (std::filesystem::exists(drive / "1042TAX")) return {read(drive / "1042TAX")};
+    std::vector<std::string> disks;
+    for (int n = 1;; ++n) {
+        const std::string name = disk_file_name(n, true);
+        if (!shelf.empty() && std::filesystem::exists(shelf / name)) disks.push_back(read(shelf / name));
+        else if (std::filesystem::exists(drive / name)) disks.push_back(read(drive / name));
+        else return disks;
+    }
+}
+
+// The disks of a run put together are the file of one large disk: every disk whole records, T and Y
+// records numbering the disk they are on, nothing lost or doubled.
+void expect_disks_make(const std::vector<std::string>& disks, const std::string& one_disk) {
+    std::string joined;
+    for (std::size_t d = 0; d < disks.size(); ++d) {
+        SCOPED_TRACE("disk " + std::to_string(d + 1));
+        const std::string& file = disks[d];
+        ASSERT_EQ(file.size() % 500, 0u);
+        for (std::size_t at = 0; at < file.size(); at += 500) {
+            std::string rec = file.substr(at, 500);
+            char number[24];
+            if (rec[0] == 'T') {
+                std::snprintf(number, sizeof number, "%-2zu", d + 1);
+                EXPECT_EQ(rec.substr(3, 2), number);
+                rec.replace(3, 2, "1 ");
+            } else if (rec[0] == 'Y') {
+                std::snprintf(number, sizeof number, "%03zu", d + 1);
+                EXPECT_EQ(rec.substr(4, 3), number);
+                rec.replace(4, 3, "001");
+            }
+            joined += rec;
+        }
+    }
+    EXPECT_EQ(joined, one_disk);
+}
+
+// The file one large disk holds for ACME with the given forms.
+std::string one_disk_file(int forms) {
+    MagRun r;
+    write_payer(r.dir, "ACME", acme_return(forms), std::vector<Record1042S>(std::size_t(forms), smith_form()));
+    EXPECT_EQ(r.run(), 1);
+    return r.file();
+}
+
+// Disks of several sizes, as their free-space figure gives them: the run changes disks before the
+// record that would not fit, however many it takes.
+TEST(Drives, AReturnLargerThanADiskGoesOnAsManyDisksAsItNeeds) {
+    const std::string whole = one_disk_file(20);
+    struct Case {
+        std::int64_t free;
+        std::size_t disks;
+    };
+    // 1500: T alone on disk 1, then one Q a disk; the last Q, the W and the Y fill the last disk
+    // exactly. 0: no room for any record, so a disk for each, after the first one, left empty.
+    const Case cases[] = {{1 << 20, 1}, {8192, 2}, {5000, 3}, {1500, 21}, {0, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free);
+        MagRun r;
+        ScriptedFreeSpace free({c.free});
+        write_payer(r.dir, "ACME", acme_return(20), std::vector<Record1042S>(20, smith_form()));
+        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r " + std::string(c.disks - 1, ' ') + " "), 1);
+        EXPECT_FALSE(r.shown("A write error has occurred."));
+        EXPECT_EQ(r.screen.host.keys_left(), 0u);
+        std::vector<std::string> disks = disk_files(r.dir.path / "A");
+        ASSERT_EQ(disks.size(), c.disks);
+        expect_disks_make(disks, whole);
+        for (const std::string& d : disks) EXPECT_LE(std::int64_t(d.size()), std::max<std::int64_t>(c.free, 500));
+        if (c.free == 1500) {
+            EXPECT_EQ(disks.back().size(), 1500u);
+        }
+        EXPECT_EQ(g_run.disk_number, int(c.disks));
+    }
+}
+
+// The file system's figure was optimistic: a write that fails for lack of room is cut back to whole
+// records and the record goes on the next disk. A write that fails otherwise, or a disk that takes
+// no record at all, is a write error.
+TEST(Drives, AFullDiskLeadsToTheNextDisk) {
+    const std::string whole = one_disk_file(4);
+    {
+        MagRun r;
+        ::setenv("TALVO_LPT1", "/dev/null", 1);  // the transmittal is no file under the limit
+        write_payer(r.dir, "ACME", acme_return(4), std::vector<Record1042S>(4, smith_form()));
+        int result;
+        {
+            FullDisk full(1200);  // two records a file, and part of a third
+            result = run_filing_with_keys(r.screen, "ACME", "A\r     ");
+        }
+        ::unsetenv("TALVO_LPT1");
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(r.shown("A write error has occurred."));
+        std::vector<std::string> disks = disk_files(r.dir.path / "A");
+        ASSERT_EQ(disks.size(), 4u);  // T Q, Q Q, Q W, Y
+        expect_disks_make(disks, whole);
+    }
+    {
+        MagRun r;
+        write_payer(r.dir, "ACME", acme_return(4), std::vector<Record1042S>(4, smith_form()));
+        int result;
+        {
+            FullDisk full(400);  // not one record
+            result = run_filing_with_keys(r.screen, "ACME", "A\r  ");
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(r.shown("A write error has occurred."));
+        EXPECT_EQ(r.dir.read("A/1042TAX"), "");
+    }
+}
+
+// The first disk's file cannot take its numbered name at the disk change: the write-error box, and
+// no prompt to take out a disk whose file is not what the run says.
+TEST(Drives, AFailedRenameAtTheDiskChangeIsAWriteError) {
+    MagRun r;
+    ScriptedFreeSpace free({999, 1 << 20});
+    std::filesystem::create_directories(r.dir.path / "A" / "1042TAX.001" / "taken");
+    write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
+    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r  "), 0);
+    EXPECT_TRUE(r.shown("A write error has occurred."));
+    EXPECT_FALSE(r.shown("Remove disk # 1"));
+    EXPECT_EQ(g_video.count, 0);
+}
+
+// The host of a user who, at every "Remove disk #", takes the disk out (its file goes to the shelf)
+// and puts an empty one in.
+struct SwappingHost : HeadlessHost {
+    std::filesystem::path drive, shelf;
+    KeyRead read_key(KeyEvent& out, bool wait) override {
+        if (wait && screen_contains("Remove disk #"))
+            for (const auto& e : std::filesystem::directory_iterator(drive)) {
+                std::filesystem::copy_file(e.path(), shelf / e.path().filename());
+                std::filesystem::remove(e.path());
+            }
+        return HeadlessHost::read_key(out, wait);
+    }
+};
+
+// A real small file system as the drive: a 16 KiB tmpfs, its own free-space figure and its own
+// ENOSPC. Mounting needs root; elsewhere the test is skipped.
+TEST(Drives, ARealSmallDiskTakesTheReturnOnSeveralDisks) {
+    const std::string whole = one_disk_file(60);
+    TempDir dir;
+    const std::filesystem::path drive = dir.path / "A", shelf = dir.path / "shelf";
+    std::filesystem::create_directory(drive);
+    std::filesystem::create_directory(shelf);
+    if (::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{drive};
+    SwappingHost host;
+    host.drive = drive;
+    host.shelf = shelf;
+    host.record_screens = true;
+    host.polls_see_keys = false;  // the disks the file system takes decide how many keys are read
+    toolkit_attach(host);
+    video_init();
+    win_init();
+    g_mag = MagSession{};
+    g_mag.info = valid_info();
+    write_epson_config(dir);
+    write_payer(dir, "ACME", acme_return(60), std::vector<Record1042S>(60, smith_form()));
+    host.type("A\r " + std::string(10, ' '));
+    EXPECT_EQ(run_filing("ACME"), 1);
+    bool write_error = false;
+    for (const auto& s : host.screens) write_error |= s.find("A write error has occurred.") != std::string::npos;
+    EXPECT_FALSE(write_error);
+    std::vector<std::string> disks = disk_files(drive, shelf);
+    EXPECT_GE(disks.size(), 2u);
+    expect_disks_make(disks, whole);
 }
 
 }  // namespace

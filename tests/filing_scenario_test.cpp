@@ -68,8 +68,9 @@ TEST(FilingScenario, FromTheMenuToTheTransmittal) {
     EXPECT_EQ(f.dir.read("ACME.J97"), bytes_of({smith_form()})) << "the forms are only read";
 }
 
-// The second payer's first form has no recipient name: the box, the first payer's records stay on
-// the disk, and the transmittal printed from the menu shows that payer alone.
+// The second payer's second form has no recipient name: the box, the records written so far stay on
+// the disk, and the transmittal printed from the menu shows the first payer alone, its payee total
+// agreeing with its payer blocks.
 TEST(FilingScenario, ABrokenFormOfTheSecondPayerEndsTheRun) {
     Filer f;
     MagInfo m = valid_info();
@@ -78,14 +79,15 @@ TEST(FilingScenario, ABrokenFormOfTheSecondPayerEndsTheRun) {
     write_payer(f.dir, "ACME", acme_return(1), {smith_form()});
     Record1042S broken = smith_form();
     set(broken.recipient_last_name, "");
-    write_payer(f.dir, "BETA", acme_return(1), {broken});
+    write_payer(f.dir, "BETA", acme_return(2), {smith_form(), broken});
     f.host.polls_see_keys = false;  // each key is typed once the program waits for it
     f.host.alt('m').type("b").type("A\r  ");  // the last key closes the box
     f.host.alt('m').type("p").type("\x1b");
     EXPECT_EQ(f.run(), 0);
-    EXPECT_TRUE(f.shown("Information at recordnumber 1"));
+    EXPECT_TRUE(f.shown("Information at recordnumber 2"));
     EXPECT_TRUE(f.shown("not present.  The absent information is MISSING RECIPIENT NAME"));
-    EXPECT_EQ(f.dir.read("A/1042TAX"), acme_t().line() + smith_q().line() + acme_w(1).line() + acme_t().line());
+    EXPECT_EQ(f.dir.read("A/1042TAX"),
+              acme_t().line() + smith_q().line() + acme_w(1).line() + acme_t().line() + smith_q().line());
     EXPECT_EQ(g_run.summary_count, 1);
     std::string printed = f.dir.read("LPT1.PRN");
     EXPECT_NE(printed.find(" 9. Combined total number of Payee records reported \x1b-1         1\x1b-0"),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "mag/filing.h"
@@ -186,28 +188,52 @@ TEST(MagFile, TransmitterOfTheFilingInformationWhenAKindIsMarked) {
     EXPECT_EQ(r.file(), mag_file({t, smith_q(), acme_w(1)}, "Y001001"));
 }
 
-// Runs that end before the disk is touched, with no message: the last payer file listed has no
-// forms, a listed payer file has no return, a slot names a path, the current file has no forms.
-TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
+// The payer files of a run: each payer once however often page 4 names it (in any case, the current
+// file included), payers without forms in any place and no stop for them, and a payer file that
+// cannot be loaded named in a box and left out while every other payer is filed.
+TEST(MagFile, EachPayerFiledOnceAndNoneStopsTheOthers) {
     struct Case {
         const char* what;
-        const char* slot0;
-        const char* slot1;
+        std::vector<const char*> slots;
+        const char* unloadable;  // the payer file the box names, if any
+        int payers_with_forms;   // ACME first, then BETA
+        int summaries;
     };
     const Case cases[] = {
-        {"last listed payer without forms", "BETA", "IDLE"},
-        {"listed payer without a return", "BETA", "NONE"},
-        {"a slot naming a path", "../BETA", ""},
-        {"no further payer, current file without forms", "", ""},
+        {"last listed payer without forms", {"BETA", "IDLE"}, nullptr, 2, 3},
+        {"payer without forms between", {"IDLE", "BETA"}, nullptr, 2, 3},
+        {"listed payer without a return", {"BETA", "NONE"}, "NONE", 2, 2},
+        {"a slot naming a path", {"../BETA"}, "../BETA", 1, 1},
+        {"the current file and a payer named again", {"acme", "BETA", "ACME", "beta", "Beta"}, nullptr, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MagRun r;
-        write_payer(r.dir, "ACME", acme_return(*c.slot0 ? 1 : 0), {smith_form()});
+        write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
         write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
         write_payer(r.dir, "IDLE", acme_return(0), {});
-        set(g_mag.info.payer_files[0], c.slot0);
-        set(g_mag.info.payer_files[1], c.slot1);
+        for (std::size_t k = 0; k < c.slots.size(); ++k) set(g_mag.info.payer_files[k], c.slots[k]);
+        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", c.unloadable ? "A \r  " : "A\r  "), 1);
+        EXPECT_EQ(r.shown(std::string("Payer file ") + (c.unloadable ? c.unloadable : "")), c.unloadable != nullptr);
+        std::vector<Rec> records;
+        for (int p = 0; p < c.payers_with_forms; ++p)
+            for (const Rec& rec : {acme_t(), smith_q(), acme_w(1)}) records.push_back(rec);
+        EXPECT_EQ(r.file(), mag_file(records, c.payers_with_forms == 2 ? "Y002001" : "Y001001"));
+        EXPECT_EQ(g_run.summary_count, c.summaries);
+        EXPECT_EQ(g_run.total_q_count, c.payers_with_forms);
+        EXPECT_EQ(r.screen.host.keys_left(), 0u);
+        EXPECT_EQ(g_video.count, 0);
+    }
+}
+
+// A run with no forms anywhere ends before the disk is touched, with no message.
+TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
+    for (const char* slot : {"", "IDLE"}) {
+        SCOPED_TRACE(slot);
+        MagRun r;
+        write_payer(r.dir, "ACME", acme_return(0), {});
+        write_payer(r.dir, "IDLE", acme_return(0), {});
+        set(g_mag.info.payer_files[0], slot);
         r.screen.host.type("A");
         EXPECT_EQ(run_filing("ACME"), 0);
         EXPECT_EQ(r.screen.host.bells, 0);
@@ -215,6 +241,58 @@ TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
         EXPECT_EQ(g_video.count, 0);
         EXPECT_STREQ(g_rec.r1042.agent_name, "Acme Trading Co") << "the current file's return is back";
+    }
+}
+
+// A number field that would hold a sign or a letter refuses its form (or its payer's totals) with a
+// report that names it, and nothing of it is written.
+TEST(MagFile, OnlyDigitsInNumberFields) {
+    struct Case {
+        const char* what;
+        std::function<void(Record1042S&, Record1042&)> breaks;
+        const char* report;
+        std::size_t records;  // written before the report
+    };
+    const Case cases[] = {
+        {"allowances above gross income",
+         [](Record1042S& f, Record1042&) {
+             set(f.line1_income_code, "15");
+             set(f.line1_gross, "    100.00");
+             set(f.line1_allowances, "    150.00");
+             set(f.line1_net_income, "    -50.00");
+         },
+         "Information at recordnumber 2", 2},
+        {"a negative line-2 gross of a split form",
+         [](Record1042S& f, Record1042&) {
+             set(f.line2_income_code, "02");
+             set(f.line2_gross, "   -100.00");
+             set(f.line2_tax_rate, "15");
+             set(f.line2_exemption_code, "0");
+             set(f.line2_country_code, "UK");
+         },
+         "Information at recordnumber 2", 2},
+        {"a letter in the state tax", [](Record1042S& f, Record1042&) { set(f.state_tax_withheld, "12a"); },
+         "Information at recordnumber 2", 2},
+        {"a negative gross on the payer's Form 1042",
+         [](Record1042S&, Record1042& r) { set(r.line63a_gross, "  -2469.12"); },
+         "INCORRECT AMOUNT", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagRun r;
+        Record1042 payer = acme_return(2);
+        Record1042S second = smith_form();
+        c.breaks(second, payer);
+        write_payer(r.dir, "ACME", payer, {smith_form(), second});
+        EXPECT_EQ(r.run(), 0);
+        EXPECT_TRUE(r.shown(c.report));
+        EXPECT_TRUE(r.shown("INCORRECT AMOUNT"));
+        std::string file = r.file();
+        EXPECT_EQ(file.size(), c.records * 500);
+        for (std::size_t at = 0; at < file.size(); at += 500)
+            if (file[at] == 'Q') {
+                EXPECT_EQ(mag_number_fault(q_record_layout(), file.substr(at, 500)), 0);
+            }
     }
 }
 

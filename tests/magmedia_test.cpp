@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,7 @@ TEST(Magmedia, AltLAddsTheChosenFileToTheFirstFreeSlot) {
         {"first empty slot", {"OTHER", "_"}, "B\r", 1},
         {"a slot of underscores is free", {"OTHER", "________"}, "B\r", 1},
         {"the current file is never added", {}, "A\r", -1},
+        {"a file listed already is not added again", {"OTHER", "beta"}, "B\r", -1},
         {"Esc in the list adds nothing", {}, "\x1b", -1},
         {"slot 104 is never filled", std::vector<std::string>(104, "X"), "B\r", -1},
     };
@@ -269,6 +272,24 @@ TEST(Magmedia, AltLAddsTheChosenFileToTheFirstFreeSlot) {
             }
         }
     }
+}
+
+// A slot typed on page 4 that repeats the current file or another slot, in any case, is refused
+// with a box and emptied: no payer can be filed twice.
+TEST(Magmedia, PageFourRefusesARepeatedPayer) {
+    TempDir dir;
+    HeadlessHost host;
+    host.record_screens = true;
+    host.key(kScanPgDn).key(kScanPgDn).key(kScanPgDn);
+    host.type("acme\r ").type("BETA\r").type("Beta\r ").type("GAMMA\r").type("\x1b");
+    EXPECT_EQ(run(host), 0);
+    int boxes = 0;
+    for (const auto& screen : host.screens)
+        boxes += screen.find("This payer file is already to be filed.") != std::string::npos;
+    EXPECT_EQ(boxes, 2);
+    MagInfo saved = read_info(dir);
+    EXPECT_EQ(payer_slot_text(saved, 0), "BETA");
+    EXPECT_EQ(payer_slot_text(saved, 1), "GAMMA");
 }
 
 TEST(Magmedia, AltLWithNoFilesShowsNothing) {
@@ -401,6 +422,38 @@ TEST(Magmedia, GoldenPages) {
     ASSERT_EQ(host.screens.size(), 4u);
     for (int page = 0; page < 4; ++page)
         expect_golden("maginfo_page" + std::to_string(page + 1) + ".txt", host.screens[std::size_t(page)]);
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails on leaving is told with the box of its cause, and the user stays on the pages
+// (the script ends there) instead of seeing SWITCHING with the typed information gone.
+TEST(Magmedia, FailedSaveOnLeavingIsToldAndKeepsThePages) {
+    struct Case {
+        const char* what;
+        bool full;
+        const char* box;
+    };
+    const Case cases[] = {{"disk full", true, "Insufficient disk space.  Data may be lost."},
+                          {"no file can be made", false, "Disk error. Error opening file."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (!c.full) std::filesystem::create_directory(dir.path / "ACME.ad3");
+        HeadlessHost host;
+        host.record_screens = true;
+        host.type("\x1b ");
+        {
+            std::optional<FullDisk> full;
+            if (c.full) full.emplace(0);
+            EXPECT_THROW(run(host), ScriptExhausted);
+        }
+        EXPECT_TRUE(shown(host, c.box));
+        EXPECT_FALSE(host.screen_contains("...............SWITCHING"));
+        EXPECT_EQ(page_of(host.screens.back()), 1) << "back on the pages";
+    }
 }
 
 }  // namespace

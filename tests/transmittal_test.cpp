@@ -136,4 +136,20 @@ TEST(Transmittal, EscStopsWithoutFormFeed) {
     EXPECT_LT(out.size(), 200u);
 }
 
+// A print command is one whole job: a spooler command gets the end of its input, and so finishes,
+// when print_transmittal returns, not at the next print or at the program's end.
+TEST(Transmittal, EachPrintIsOneWholeJob) {
+    Printing p;
+    p.payers(1);
+    const std::string out = (p.dir.path / "spooled.txt").string();
+    ::setenv("TALVO_LPT1", ("|cat > '" + out + "'; echo done > '" + out + ".end'").c_str(), 1);
+    EXPECT_EQ(print_transmittal(), 1);
+    EXPECT_EQ(p.dir.read("spooled.txt.end"), "done\n");
+    std::string printed = p.dir.read("spooled.txt");
+    EXPECT_NE(printed.find(" Form 4804  TRANSMITTAL OF INFORMATION RETURNS"), std::string::npos);
+    EXPECT_EQ(printed.back(), '\f');
+    ::unsetenv("TALVO_LPT1");
+    printer_port_close_all();
+}
+
 }  // namespace

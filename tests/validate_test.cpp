@@ -50,12 +50,38 @@ TEST(Validate, RecipientChecksInOrder) {
              std::swap(f.line1_country_code, f.line2_country_code);
          },
          nullptr},
-        {"one code of length 2 is enough",
+        {"a short code on line 2 is refused as well",
          [](Record1042S& f) {
              set(f.line2_income_code, "7");
              set(f.line2_country_code, "X");
          },
-         nullptr},
+         "INCOMPLETE INCOME CODE"},
+        {"untouched line 2, income code 1",
+         [](Record1042S& f) {
+             set(f.line1_income_code, "1");
+             set(f.line2_income_code, "__");
+         },
+         "INCOMPLETE INCOME CODE"},
+        {"untouched line 2, country U",
+         [](Record1042S& f) {
+             set(f.line1_country_code, "U");
+             set(f.line2_country_code, "__");
+         },
+         "INCOMPLETE COUNTRY CODE"},
+        {"income code 1 and a placeholder", [](Record1042S& f) { set(f.line1_income_code, "1_"); },
+         "INCOMPLETE INCOME CODE"},
+        {"recipient code 1 and a placeholder", [](Record1042S& f) { set(f.recipient_code, "1_"); },
+         "INCOMPLETE RECIPIENT CODE"},
+        {"income code 29", [](Record1042S& f) { set(f.line1_income_code, "29"); }, "INCORRECT INCOME CODE"},
+        {"income code 1A", [](Record1042S& f) { set(f.line1_income_code, "1A"); }, "INCORRECT INCOME CODE"},
+        {"recipient code 12", [](Record1042S& f) { set(f.recipient_code, "12"); }, "INCORRECT RECIPIENT CODE"},
+        {"country ZZ", [](Record1042S& f) { set(f.line1_country_code, "ZZ"); }, "INCORRECT COUNTRY CODE"},
+        {"country uk", [](Record1042S& f) { set(f.line1_country_code, "uk"); }, nullptr},
+        {"exemption code 7", [](Record1042S& f) { set(f.line1_exemption_code, "7"); }, "INCORRECT EXEMPTION CODE"},
+        {"exemption code x", [](Record1042S& f) { set(f.line1_exemption_code, "x"); }, "INCORRECT EXEMPTION CODE"},
+        {"rate 33", [](Record1042S& f) { set(f.line1_tax_rate, "33"); }, "INCORRECT RATE CODE"},
+        {"rate 5 written short", [](Record1042S& f) { set(f.line1_tax_rate, "5"); }, "INCORRECT RATE CODE"},
+        {"line 2 rate 33", [](Record1042S& f) { set(f.line2_tax_rate, "33"); }, "INCORRECT RATE CODE"},
         {"the first failure wins",
          [](Record1042S& f) {
              set(f.recipient_code, "");
