@@ -343,16 +343,12 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
         c.form.print();
         const std::string bytes = dir.read("LPT1.PRN");
         expect_golden(std::string("print") + c.form.label + "_epson.prn", bytes);
-        // The lines: 54 for Form 4419 ending in a form feed, 60 for Form 2758 without one.
+        // The lines: 54 for Form 4419, 60 for Form 2758; each form ends its sheet with one form
+        // feed, so the next print starts on a sheet of its own.
         std::size_t lines = 0;
         for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
-        if (&c == &k4419) {
-            EXPECT_EQ(lines, 54u);
-            EXPECT_EQ(bytes.back(), '\f');
-        } else {
-            EXPECT_EQ(lines, 60u);
-            EXPECT_EQ(bytes.find('\f'), std::string::npos);
-        }
+        EXPECT_EQ(lines, &c == &k4419 ? 54u : 60u);
+        EXPECT_EQ(bytes.find('\f'), bytes.size() - 1);
     }
     (void)k2758;
 }

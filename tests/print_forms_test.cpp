@@ -95,7 +95,7 @@ Record1042S full_record() {
     put(r.recipient_postal_code, "75002____");
     put(r.recipient_province, "Ile-de-France");
     put(r.recipient_country, "France");
-    put(r.agent_name, "Acme International Trading Compa.");  // 34 characters, printed in 30
+    put(r.agent_name, "Acme International Trading Company.");  // all 35 characters print
     put(r.agent_street, "100 Main Street");
     put(r.agent_city, "Chicago");
     put(r.agent_state, "IL");
@@ -139,7 +139,7 @@ std::string golden_copy(const Codes& c, const std::string& name, const std::stri
         c.ul_off + "| 5   Recipient's U.S. taxpayer" + rep(40) + "|   (as shown on Form 1042)",
         c.ul_on + "|     identification number, if any > ___" + u("123-45-6789") + c.ul_on + rep(19, '_') + "|",
         "| 6   Account number (optional) > _______" + u("AC-77      ") + c.ul_on + rep(19, '_') + c.ul_off + "|" +
-            rep(15) + u("Acme International Trading Com"),
+            rep(15) + u("Acme International Trading Company."),
         c.ul_off + "| 7   RECIPIENT'S name (first name, initial, and last name), street    |" + rep(15) +
             u(pad("100 Main Street", 35)),
         // Box 9 also carries the agent's state and ZIP code after the city.
@@ -150,7 +150,8 @@ std::string golden_copy(const Codes& c, const std::string& name, const std::stri
         "|" + rep(19) + u(pad("Jean Dupont", 35)) + rep(16) + "|" + rep(15, '_') + u("36-1234567 ") + rep(34, '_'),
         "|" + rep(19) + u(pad("12 Rue de la Paix", 40)) + rep(11) +
             "| 11 PAYER'S name & TIN(if different from withholding agent's",
-        "|" + rep(19) + u(pad("Paris", 25)) + " " + u("ZZ") + u("75002    ") + rep(14) + "|" + rep(15) +
+        // State and postal code apart, the box's rule where it was.
+        "|" + rep(19) + u(pad("Paris", 25)) + " " + u("ZZ") + " " + u("75002    ") + rep(13) + "|" + rep(15) +
             u(pad("Payer Corp", 33)),
         "|" + rep(19) + u("Ile-de-France   ") + rep(35) + "|" + rep(15, '_') + u("98-7654321 ") + rep(33, '_'),
         "|" + rep(70) + "| 12 State income tax withheld",
@@ -217,7 +218,7 @@ std::string golden_codes_page(const Codes& c) {
 std::string golden_set(const Codes& c) {
     return golden_copy(c, "Copy A", "To Internal Revenue Service", "") + c.crlf +
            golden_copy(c, "Copy E", "for Withholding Agent", "") + c.ff +
-           golden_copy(c, "Copy C", "for Recipient", "Attch to Federal tax return") + c.crlf +
+           golden_copy(c, "Copy C", "for Recipient", "Attach to Federal tax return") + c.crlf +
            golden_copy(c, "Copy D", "for Recipient", "Attach to state tax return") + c.ff +
            golden_copy(c, "Copy B", "for Recipient", "") + c.crlf + golden_codes_page(c) + c.ff;
 }
@@ -259,7 +260,7 @@ TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
 Record1042 full_return() {
     Record1042 r{};
     r.form_count = 0;
-    put(r.agent_name, "Acme International Trading Company");
+    put(r.agent_name, "Acme International Trading Company.");  // all 35 characters print
     put(r.agent_idn, "36-1234567");
     put(r.agent_street, "100 Main Street");
     put(r.agent_city, "Chicago");
@@ -327,7 +328,7 @@ std::string golden_1042(const Codes& c) {
     std::vector<std::string> lines = {
         c.bold_on + " 1042      ANNUAL WITHHOLDING TAX RETURN FOR U.S. SOURCE INCOME" + rep(11) + "1997",
         rep(25) + "OF FOREIGN PERSONS",
-        c.bold_off + c.crlf + " Withholding Agent " + u("Acme International Trading Com") + "  Taxpayer IDN " +
+        c.bold_off + c.crlf + " Withholding Agent " + u("Acme International Trading Company.") + "  Taxpayer IDN " +
             u("36-1234567 "),
         " Address" + rep(11) + u(pad("100 Main Street", 35)),
         " City,St, & ZIP    " + u(pad("Chicago", 20)) + "," + u("IL") + " " + u(pad("60601", 9)),
@@ -351,7 +352,7 @@ std::string golden_1042(const Codes& c) {
         " 61  Total tax liability (add monthly total lines from above)... " + u("    194.50"),
         " 62  Number of form(s) 1042-S filed:",
         "   a On magnetic tape: " + blank10 + "   b On paper " + u("         1"),
-        " 63  Form(s) 1040-S and 1000:",
+        " 63  Form(s) 1042-S and 1000:",
         "   a Gross income paid " + u("   1500.00") + "   b Taxes withheld or assumed " + u("    194.50"),
         " 64  Total paid by Federal tax deposit (or with a",
         "     request for an extension) for 1997......... 64. " + u("    200.00"),
