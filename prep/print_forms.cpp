@@ -432,33 +432,44 @@ void printer_type_select() { prn_select_type(); }
 LabelLines label_lines() {
     const Record1042S& r = g_rec.r1042s;
     // An empty field (the screen saves empty fields as underscores) prints nothing; any other
-    // field as it stands, cut to its label width.
-    auto field = [](std::string_view text, std::size_t n = std::string_view::npos) {
-        return is_blank(text) ? std::string() : std::string(text.substr(0, n));
+    // field as it stands.
+    auto field = [](std::string_view text) { return is_blank(text) ? std::string() : std::string(text); };
+    auto joined = [](std::string a, const char* sep, const std::string& b) {
+        if (a.empty() || b.empty()) return a + b;
+        return a + sep + b;
     };
+    const std::string state = field(slot_text(r.recipient_state));
+    const std::string region = state.empty() ? field(slot_text(r.recipient_province)) : state;
+    const std::string postal = field(slot_text(r.recipient_postal_code));
+    // City, state or province, postal code: the comma only before a state or province. The city
+    // gives way when the line is too long, so state or province and postal code stay whole.
+    std::string city = field(slot_text(r.recipient_city));
+    const std::size_t rest = (region.empty() ? 0 : region.size() + 2) + (postal.empty() ? 0 : postal.size() + 1);
+    if (city.size() + rest > kLabelWidth) city.resize(kLabelWidth - std::min(kLabelWidth, rest));
     LabelLines l;
-    l.line[0] = field(slot_text(r.recipient_first_name), 15) + " " + field(slot_text(r.recipient_last_name));
-    l.line[1] = field(slot_text(r.recipient_street), 33);
-    std::string_view place =
-        is_blank(slot_text(r.recipient_province)) ? slot_text(r.recipient_city) : slot_text(r.recipient_province);
-    l.line[2] = field(place, 19) + ", " + field(slot_text(r.recipient_state)) + " " +
-                field(slot_text(r.recipient_postal_code));
+    l.line[0] = joined(field(slot_text(r.recipient_first_name)), " ", field(slot_text(r.recipient_last_name)));
+    l.line[1] = field(slot_text(r.recipient_street));
+    l.line[2] = joined(joined(city, ", ", region), " ", postal);
+    l.line[3] = field(slot_text(r.recipient_country));
+    for (std::string& line : l.line)
+        if (line.size() > kLabelWidth) line.resize(kLabelWidth);
     return l;
 }
 
 namespace {
 
+// 1-up stock: a label every 9 lines, its four lines and five blank ones.
 void print_label_1up(const LabelLines& l) {
     const std::string& crlf = g_prn.codes.crlf;
-    prn_puts(l.line[0]);
-    prn_puts(crlf);
-    prn_puts(l.line[1]);
-    prn_puts(crlf);
-    prn_puts(l.line[2]);
-    for (int i = 0; i < 7; ++i) prn_puts(crlf);
+    for (const std::string& line : l.line) {
+        prn_puts(line);
+        prn_puts(crlf);
+    }
+    for (int i = 0; i < 5; ++i) prn_puts(crlf);
 }
 
-// One row of a laser sheet; row counts 1 to 7 down the sheet.
+// One row of a laser sheet; row counts 1 to 7 down the sheet. The rows start on lines 1, 9, 18,
+// 26, 35, 44 and 53 of the sheet.
 void print_label_row(const LabelLines& row, int& row_no) {
     const std::string& crlf = g_prn.codes.crlf;
     prn_puts(crlf);
@@ -470,7 +481,7 @@ void print_label_row(const LabelLines& row, int& row_no) {
     if (row_no % 2 == 0) prn_puts(crlf);
     if (row_no == 5) prn_puts(crlf);
     if (row_no != 7)
-        for (int i = 0; i < 3; ++i) prn_puts(crlf);
+        for (int i = 0; i < 2; ++i) prn_puts(crlf);
     if (row_no == 7) {
         prn_puts(g_prn.codes.ff);
         row_no = 1;
@@ -508,7 +519,7 @@ void print_labels(bool laser_sheets) {
             holding_left = true;
             if (j < n) continue;
         } else {
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 4; ++k) {
                 left.line[k].resize(std::max<std::size_t>(left.line[k].size(), 43), ' ');
                 left.line[k] += l.line[k];
             }
