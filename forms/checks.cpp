@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "toolkit/kbd.h"
@@ -156,9 +157,13 @@ void digits_only(char* text) {
 
 int ssn_check(char* text, std::size_t slot_size) {
     std::size_t n = strnlen(text, slot_size);
-    if (n > 0 && text[0] == ' ') {
-        text[0] = '\0';
-        n = 0;
+    // Blanks typed before the number are dropped; the rest is checked as it stands.
+    std::size_t lead = 0;
+    while (lead < n && text[lead] == ' ') ++lead;
+    if (lead > 0) {
+        std::memmove(text, text + lead, n - lead);
+        n -= lead;
+        text[n] = '\0';
     }
     const std::string_view t(text, n);
     if (t.empty() || t[0] == '_') return 0;

@@ -39,8 +39,8 @@ void right_justify(char* text);
 void digits_only(char* text);
 
 // Social Security number, form NNN-NN-NNNN: 0 valid or empty, 1 wrong form, 2 impossible area
-// number. A text that starts with a blank is cut to empty first (the buffer is changed). The text
-// ends at its NUL or at the end of its slot of slot_size bytes.
+// number. Blanks before the number are dropped first (the buffer is changed). The text ends at its
+// NUL or at the end of its slot of slot_size bytes.
 int ssn_check(char* text, std::size_t slot_size);
 template <std::size_t N>
 int ssn_check(char (&slot)[N]) { return ssn_check(slot, N); }

@@ -62,6 +62,19 @@ void form_menu(const AuxForm& form) {
     }
 }
 
+// Esc on the form: with typing not yet saved, asks whether to save it. Y saves (a save that fails
+// keeps the user on the form), N leaves it unsaved, Esc stays on the form.
+bool may_leave(const AuxForm& form) {
+    if (!typed_since_snapshot(form)) return true;
+    const std::string question = std::string("SAVE FORM ") + form.label + "<Y/N>?";
+    for (;;) {
+        int ch = msg_box({1, 3, int(question.size()) + 5, 3, "", true, false}, {{2, 2, question.c_str()}});
+        if (ch == 'Y' || ch == 'y') return aux_save(form);
+        if (ch == 'N' || ch == 'n') return true;
+        if (ch == kKeyEsc) return false;
+    }
+}
+
 }  // namespace
 
 void aux_clear(const AuxForm& form) { std::memset(form.record, 0, form.size); }
@@ -96,7 +109,9 @@ bool aux_load(const AuxForm& form) {
 void aux_form_run(const AuxForm& form) {
     char outer_label[sizeof g_ed.form_label];
     std::memcpy(outer_label, g_ed.form_label, sizeof outer_label);
+    // The form opens as the return's saved form, or empty when the return has none.
     aux_clear(form);
+    if (file_exists(file_of(form))) aux_load(form);
     std::memset(g_ed.form_label, 0, sizeof g_ed.form_label);
     std::memcpy(g_ed.form_label, form.label, std::strlen(form.label));
     g_aux.open = &form;
@@ -105,10 +120,11 @@ void aux_form_run(const AuxForm& form) {
     const FieldDef* const* pages = form.pages();
     int page = 0;
     int key = form_edit(kPrepEngine, pages[page], 0);
-    while (key != kKeyEsc) {
+    for (;;) {
         g_ed.resume_field_alt = g_ed.cur_field;
         int mode = form_page_key(key, page, kPageCount);
         if (mode < 0) mode = 2;
+        if (key == kKeyEsc && may_leave(form)) break;
         switch (key) {
         case kFormAltH: form.help(1); break;
         case kScanAltC: calculator(); break;
@@ -117,7 +133,7 @@ void aux_form_run(const AuxForm& form) {
         }
         key = form_edit(kPrepEngine, pages[page], mode);
     }
-    // Left unsaved: the next opening clears it.
+    // Left unsaved when the user said so: the next opening shows the saved form again.
     g_aux.open = nullptr;
     std::memcpy(g_ed.form_label, outer_label, sizeof outer_label);
 }

@@ -189,7 +189,7 @@ constexpr PrintItem kPrint2758[] = {
     pl_text(" Under penalties of perjury, I declare that I have examined this form, including accompanying schedules and "
             "statements, and to the"),
     pl_end(),
-    pl_text(" best of my knowledge and belief, it is true, correct, and complete; and that I am aurhorized to prepare this "
+    pl_text(" best of my knowledge and belief, it is true, correct, and complete; and that I am authorized to prepare this "
             "form."),
     pl_end(),
     pl_send(pc::crlf), pl_text(" Signature "), pl_run(49, '_'), pl_text("  Title "), pl_run(38, '_'), pl_text("  Date "),
@@ -236,7 +236,8 @@ constexpr PrintItem kPrint2758[] = {
     pl_text(" City, town, or post office, state, and ZIP code."), pl_end(),
     pl_text(" "), pl_run(77, '_'), pl_end(),
     pl_send(pc::bold_on), pl_text(" For Paperwork Reduction Act Notice, see separate instructions       Form 2758"), pl_end(),
-    pl_send(pc::bold_off),
+    // The form ends its sheet, so the next print starts on a sheet of its own.
+    pl_send(pc::bold_off), pl_send(pc::ff),
 };
 #undef BOX
 #undef F

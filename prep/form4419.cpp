@@ -42,7 +42,7 @@ std::vector<FieldDef> page1() {
         .input(69, 18, "[", r.item5_no_x, 1)
         .label(73, 18, "]No")
         .label(6, 19, "If you are acting as transmitter for a group of payers, submit one Form")
-        .label(6, 20, "4418.  Attach a list of the names and EINs of the payers for whom you")
+        .label(6, 20, "4419.  Attach a list of the names and EINs of the payers for whom you")
         .label(6, 21, "will be submitting files.");
     return b.finish();
 }

@@ -179,9 +179,9 @@ void delete_file() {
         g_session.return_open = false;
         std::memset(g_session.file_name, 0, sizeof g_session.file_name);
         name_prompt(AfterDelete::Yes, "");
+        open_file();
     }
-    // Answered no: the file is loaded again from disk, dropping the changes since the last save.
-    open_file();
+    // Answered no: nothing changes, and the return on screen stays as typed.
 }
 
 void switch_to_filer() {
@@ -227,7 +227,7 @@ void main_menu() {
     case kSwitchToFiler: switch_to_filer(); break;
     case kExtension: form2758_screen(); break;
     case kExitNoSave:
-        if (exit_question()) exit_to_dos(false);
+        if (exit_without_saving_question()) exit_to_dos(false);
         break;
     default: break;  // Close menu, Esc
     }

@@ -13,6 +13,8 @@ void startup_prompt_loop();
 int edit_name_in_prompt(int width, const char* first_line, const char* question, int& prompt);
 // "EXIT TO DOS<Y/N>?": true for Y or y.
 bool exit_question();
+// "EXIT WITHOUT SAVING<Y/N>?", the question of "eXit to dos": true for Y or y.
+bool exit_without_saving_question();
 // Runs the directory picker for *.H97 into the current file name; shows the "No Files
 // Available or ESC pressed" box (second line as given) when there was nothing to choose from
 // and, if asked, when the user left the list with Esc.

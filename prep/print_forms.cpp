@@ -82,7 +82,7 @@ constexpr PrintItem E = pl_end();
         /* 15 */ S(pc::ul_on), T("|     identification number, if any > ___"), F(recipient_idn, 11),        \
         C(pc::ul_on), U(19), T("|"), E,                                                                   \
         /* 16 */ T("| 6   Account number (optional) > _______"), F(account_number, 11), C(pc::ul_on), U(19), \
-        C(pc::ul_off), T("|"), B(15), F(agent_name, 30), E,                                               \
+        C(pc::ul_off), T("|"), B(15), F(agent_name, 35), E,                                               \
         /* 17 */ S(pc::ul_off), T("| 7   RECIPIENT'S name (first name, initial, and last name), street    |"), \
         B(15), F(agent_street, 35), E,                                                                    \
         /* 18 */ T("|     address, city, province or state, postal code, and country       |"), B(15),            \
@@ -93,8 +93,8 @@ constexpr PrintItem E = pl_end();
         F(agent_idn, 11), U(34), E,                                                                       \
         /* 22 */ T("|"), B(19), F(recipient_street, 40), B(11),                                            \
         T("| 11 PAYER'S name & TIN(if different from withholding agent's"), E,                            \
-        /* 23 */ T("|"), B(19), F(recipient_city, 25), T(" "), F(recipient_state, 2),                      \
-        F(recipient_postal_code, 9), B(14), T("|"), B(15), F(payer_name, 33), E,                          \
+        /* 23 */ T("|"), B(19), F(recipient_city, 25), T(" "), F(recipient_state, 2), T(" "),              \
+        F(recipient_postal_code, 9), B(13), T("|"), B(15), F(payer_name, 33), E,                          \
         /* 24 */ T("|"), B(19), F(recipient_province, 16), B(35), T("|"), U(15), F(payer_idn, 11), U(33), E, \
         /* 25 */ T("|"), B(70), T("| 12 State income tax withheld"), E,                                    \
         /* 26 */ S(pc::ul_on), T("|"), B(70), C(pc::ul_off), T("|"), U(16), F(state_tax_withheld, 10),     \
@@ -130,7 +130,7 @@ struct CopyRow {
 constexpr CopyRow kCopySet[] = {
     {"Copy A", "To Internal Revenue Service", "", pc::crlf},
     {"Copy E", "for Withholding Agent", "", pc::ff},
-    {"Copy C", "for Recipient", "Attch to Federal tax return", pc::crlf},
+    {"Copy C", "for Recipient", "Attach to Federal tax return", pc::crlf},
     {"Copy D", "for Recipient", "Attach to state tax return", pc::ff},
     {"Copy B", "for Recipient", "", pc::crlf},
 };
@@ -197,7 +197,7 @@ constexpr PrintItem kRule = T(" ================================================
 constexpr PrintItem kHead1042[] = {
     /* 1 */ S(pc::bold_on), T(" 1042      ANNUAL WITHHOLDING TAX RETURN FOR U.S. SOURCE INCOME"), B(11), T("1997"), E,
     /* 2 */ B(25), T("OF FOREIGN PERSONS"), E,
-    /* 3 */ S(pc::bold_off), S(pc::crlf), T(" Withholding Agent "), F(agent_name, 30), T("  Taxpayer IDN "),
+    /* 3 */ S(pc::bold_off), S(pc::crlf), T(" Withholding Agent "), F(agent_name, 35), T("  Taxpayer IDN "),
     F(agent_idn, 11), E,
     /* 4 */ T(" Address"), B(11), F(agent_street, 35), E,
     /* 5 */ T(" City,St, & ZIP    "), F(agent_city, 20), T(","), F(agent_state, 2), T(" "), F(agent_zip, 9), E,
@@ -219,7 +219,7 @@ constexpr PrintItem kTail1042[] = {
     /* 38 */ T(" 61  Total tax liability (add monthly total lines from above)... "), F(line61_total, 10), E,
     /* 39 */ T(" 62  Number of form(s) 1042-S filed:"), E,
     /* 40 */ T("   a On magnetic tape: "), F(line62a_magnetic, 10), T("   b On paper "), F(line62b_paper, 10), E,
-    /* 41 */ T(" 63  Form(s) 1040-S and 1000:"), E,
+    /* 41 */ T(" 63  Form(s) 1042-S and 1000:"), E,
     /* 42 */ T("   a Gross income paid "), F(line63a_gross, 10), T("   b Taxes withheld or assumed "),
     F(line63b_tax, 10), E,
     /* 43 */ T(" 64  Total paid by Federal tax deposit (or with a"), E,
@@ -432,33 +432,44 @@ void printer_type_select() { prn_select_type(); }
 LabelLines label_lines() {
     const Record1042S& r = g_rec.r1042s;
     // An empty field (the screen saves empty fields as underscores) prints nothing; any other
-    // field as it stands, cut to its label width.
-    auto field = [](std::string_view text, std::size_t n = std::string_view::npos) {
-        return is_blank(text) ? std::string() : std::string(text.substr(0, n));
+    // field as it stands.
+    auto field = [](std::string_view text) { return is_blank(text) ? std::string() : std::string(text); };
+    auto joined = [](std::string a, const char* sep, const std::string& b) {
+        if (a.empty() || b.empty()) return a + b;
+        return a + sep + b;
     };
+    const std::string state = field(slot_text(r.recipient_state));
+    const std::string region = state.empty() ? field(slot_text(r.recipient_province)) : state;
+    const std::string postal = field(slot_text(r.recipient_postal_code));
+    // City, state or province, postal code: the comma only before a state or province. The city
+    // gives way when the line is too long, so state or province and postal code stay whole.
+    std::string city = field(slot_text(r.recipient_city));
+    const std::size_t rest = (region.empty() ? 0 : region.size() + 2) + (postal.empty() ? 0 : postal.size() + 1);
+    if (city.size() + rest > kLabelWidth) city.resize(kLabelWidth - std::min(kLabelWidth, rest));
     LabelLines l;
-    l.line[0] = field(slot_text(r.recipient_first_name), 15) + " " + field(slot_text(r.recipient_last_name));
-    l.line[1] = field(slot_text(r.recipient_street), 33);
-    std::string_view place =
-        is_blank(slot_text(r.recipient_province)) ? slot_text(r.recipient_city) : slot_text(r.recipient_province);
-    l.line[2] = field(place, 19) + ", " + field(slot_text(r.recipient_state)) + " " +
-                field(slot_text(r.recipient_postal_code));
+    l.line[0] = joined(field(slot_text(r.recipient_first_name)), " ", field(slot_text(r.recipient_last_name)));
+    l.line[1] = field(slot_text(r.recipient_street));
+    l.line[2] = joined(joined(city, ", ", region), " ", postal);
+    l.line[3] = field(slot_text(r.recipient_country));
+    for (std::string& line : l.line)
+        if (line.size() > kLabelWidth) line.resize(kLabelWidth);
     return l;
 }
 
 namespace {
 
+// 1-up stock: a label every 9 lines, its four lines and five blank ones.
 void print_label_1up(const LabelLines& l) {
     const std::string& crlf = g_prn.codes.crlf;
-    prn_puts(l.line[0]);
-    prn_puts(crlf);
-    prn_puts(l.line[1]);
-    prn_puts(crlf);
-    prn_puts(l.line[2]);
-    for (int i = 0; i < 7; ++i) prn_puts(crlf);
+    for (const std::string& line : l.line) {
+        prn_puts(line);
+        prn_puts(crlf);
+    }
+    for (int i = 0; i < 5; ++i) prn_puts(crlf);
 }
 
-// One row of a laser sheet; row counts 1 to 7 down the sheet.
+// One row of a laser sheet; row counts 1 to 7 down the sheet. The rows start on lines 1, 9, 18,
+// 26, 35, 44 and 53 of the sheet.
 void print_label_row(const LabelLines& row, int& row_no) {
     const std::string& crlf = g_prn.codes.crlf;
     prn_puts(crlf);
@@ -470,7 +481,7 @@ void print_label_row(const LabelLines& row, int& row_no) {
     if (row_no % 2 == 0) prn_puts(crlf);
     if (row_no == 5) prn_puts(crlf);
     if (row_no != 7)
-        for (int i = 0; i < 3; ++i) prn_puts(crlf);
+        for (int i = 0; i < 2; ++i) prn_puts(crlf);
     if (row_no == 7) {
         prn_puts(g_prn.codes.ff);
         row_no = 1;
@@ -508,7 +519,7 @@ void print_labels(bool laser_sheets) {
             holding_left = true;
             if (j < n) continue;
         } else {
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 4; ++k) {
                 left.line[k].resize(std::max<std::size_t>(left.line[k].size(), 43), ' ');
                 left.line[k] += l.line[k];
             }

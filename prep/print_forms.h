@@ -32,8 +32,11 @@ std::span<const PrintItem> form1042s_copy_layout(bool copy_a);
 std::span<const PrintItem> codes_page_layout();
 std::span<const PrintItem> form1042_layout();
 
-// The three lines of a recipient label of the Form 1042-S in memory.
+// The characters of a label line on both stocks: labels 4 inches wide at 10 characters an inch.
+inline constexpr std::size_t kLabelWidth = 40;
+// The mailing address of the recipient of the Form 1042-S in memory: name; street; city with state
+// or province and postal code; country. Fields left empty are left out with their separators.
 struct LabelLines {
-    std::string line[3];
+    std::string line[4];
 };
 LabelLines label_lines();

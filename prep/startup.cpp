@@ -72,6 +72,11 @@ bool exit_question() {
     return ch == 'Y' || ch == 'y';
 }
 
+bool exit_without_saving_question() {
+    int ch = msg_box({1, 3, 28, 3, "", true, false}, {{2, 2, "EXIT WITHOUT SAVING<Y/N>?"}});
+    return ch == 'Y' || ch == 'y';
+}
+
 void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
     int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
     int r = file_pick("*.H97", g_session.file_name);

@@ -99,13 +99,13 @@ std::vector<FieldDef> page2() {
 std::vector<FieldDef> page3() {
     Record1042& r = g_rec.r1042;
     PageBuilder b;
-    b.label(2, 2, "  Form(s) 1040-S:")
+    b.label(2, 2, "  Form(s) 1042-S:")
         .read_only(2, 3, "   a Gross income paid", r.s1042_gross, 10)
         .read_only(35, 3, "    b Taxes withheld or assumed", r.s1042_tax, 10)
         .label(2, 4, "  Form(s) 1000:")
         .input(2, 5, "   a Gross income paid", r.form1000_gross, 10)
         .input(35, 5, "    b Taxes withheld or assumed", r.form1000_tax, 10)
-        .label(2, 6, " 63  Form(s) 1040-S and 1000:")
+        .label(2, 6, " 63  Form(s) 1042-S and 1000:")
         .read_only(3, 7, "  a Gross income paid", r.line63a_gross, 10)
         .read_only(35, 7, "    b Taxes withheld or assumed", r.line63b_tax, 10)
         .label(2, 8, " 64  Total paid by Federal tax deposit (or with a")

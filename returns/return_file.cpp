@@ -72,12 +72,10 @@ bool record1042_save_and_reset(const char* name) {
 }
 
 void return_delete(const char* name) {
-    std::remove(data_file_name(name, ".H97").c_str());
-    if (g_rec.r1042.form_count != 0) {
-        record1042_clear();
-        std::remove(data_file_name(name, ".J97").c_str());
-        g_rec.r1042s = Record1042S{};
-    }
+    // Every file of the return goes, so a new return under the name starts with nothing of it.
+    for (const char* ext : kReturnFileExtensions) std::remove(data_file_name(name, ext).c_str());
+    record1042_clear();
+    g_rec.r1042s = Record1042S{};
 }
 
 bool s1042_open(const char* name) {

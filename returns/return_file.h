@@ -17,7 +17,9 @@ bool record1042_save(const char* name);
 // Saves, then empties the records in memory when the session's clear_after_save is set and the save
 // succeeded.
 bool record1042_save_and_reset(const char* name);
-// Deletes <name>.H97 and, when the return has Forms 1042-S, <name>.J97 and the records in memory.
+// The files of one return: Form 1042, its Forms 1042-S, Forms 4419 and 2758, the filing information.
+inline constexpr const char* kReturnFileExtensions[] = {".H97", ".J97", ".X97", ".K97", ".ad3"};
+// Deletes every file of the return and empties the Form 1042 and 1042-S records in memory.
 void return_delete(const char* name);
 
 // The name of a data file: base name plus extension, found case-insensitively when it exists.

@@ -162,7 +162,7 @@ TEST(AuxForms, PageKeys) {
     }
 }
 
-TEST(AuxForms, OpensEmptyLoadsTheSavedFormAndKeepsTypingWhenNoFile) {
+TEST(AuxForms, OpensWithTheSavedFormAndLoadKeepsTypingWhenNoFile) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         TempDir dir;
@@ -173,8 +173,8 @@ TEST(AuxForms, OpensEmptyLoadsTheSavedFormAndKeepsTypingWhenNoFile) {
         host.alt('m').type(open).type("TYPED FIRST");
         host.alt('m').type("l").type(" ");  // no file yet: the disk-error box, the typing stays
         host.alt('m').type("s").type("\x1b");
-        host.alt('m').type(open).type("\x1b");  // opens empty
-        host.alt('m').type(open).alt('m').type("l").type("\x1b");  // Load brings it back
+        host.alt('m').type(open).type("\x1b");  // opens with the saved form
+        host.alt('m').type(open).alt('m').type("l").type("\x1b");  // Load reads it again
         host.type("\x1bY");
         EXPECT_EQ(run_prep(host), 0);
         EXPECT_TRUE(shown(host, "Disk error. Error opening file."));
@@ -185,9 +185,52 @@ TEST(AuxForms, OpensEmptyLoadsTheSavedFormAndKeepsTypingWhenNoFile) {
         ASSERT_GE(host.screens.size(), 27u);
         EXPECT_NE(host.screens[16].find("TYPED FIRST"), std::string::npos);  // kept after the box
         EXPECT_EQ(page_of(c, host.screens[21]), 1);
-        EXPECT_EQ(host.screens[21].find("TYPED FIRST"), std::string::npos);  // opened empty
+        EXPECT_NE(host.screens[21].find("TYPED FIRST"), std::string::npos);  // opened with it
         EXPECT_NE(host.screens[26].find("TYPED FIRST"), std::string::npos);  // loaded
+        EXPECT_FALSE(shown(host, (std::string("SAVE FORM ") + c.form.label).c_str()));  // nothing unsaved
         EXPECT_EQ(host.keys_left(), 0u);
+    }
+}
+
+TEST(AuxForms, EscWithUnsavedTypingAsksWhetherToSave) {
+    const struct {
+        const char* name;
+        std::string saved;  // the file before; empty: none
+        const char* answers;  // after Esc with the typing unsaved
+        const char* file_after;  // nullptr: no file
+    } cases[] = {
+        {"Y saves", "", "Y", "TYPED"},
+        {"N leaves it unsaved", "", "n", nullptr},
+        {"N keeps the saved form", "SAVED", "N", "SAVED"},
+        // Back on the same field, whose start is typed over.
+        {"Esc stays on the form, then Y", "SAVED", "\x1bMORE\x1by", "MORED"},
+        {"another key asks again", "", "qN", nullptr},
+    };
+    for (const FormCase& c : kForms) {
+        for (const auto& e : cases) {
+            SCOPED_TRACE(std::string(c.file) + ": " + e.name);
+            TempDir dir;
+            dir.write("ACME.H97", with_agent());
+            if (!e.saved.empty()) {
+                std::string bytes(c.form.size, '\0');
+                dir.write(c.file, bytes.replace(0, e.saved.size(), e.saved));
+            }
+            HeadlessHost host;
+            host.record_screens = true;
+            host.alt('m').type(std::string(1, c.menu_key)).type("TYPED").type("\x1b").type(e.answers);
+            host.alt('m').type(std::string(1, c.menu_key)).type("\x1b");  // open again, leave untouched
+            host.type("\x1bY");
+            EXPECT_EQ(run_prep(host), 0);
+            EXPECT_TRUE(shown(host, (std::string("SAVE FORM ") + c.form.label + "<Y/N>?").c_str()));
+            if (e.file_after) {
+                ASSERT_TRUE(dir.exists(c.file));
+                EXPECT_STREQ(dir.read(c.file).c_str(), e.file_after);
+                EXPECT_EQ(dir.read(c.file).size(), c.form.size);
+            } else {
+                EXPECT_FALSE(dir.exists(c.file));
+            }
+            EXPECT_EQ(host.keys_left(), 0u);
+        }
     }
 }
 
@@ -239,7 +282,7 @@ TEST(AuxForms, Form2758BoxRulesAndBalanceDueOnScreen) {
     host.key(kScanPgDn).type(" ");       // leaving it shows the box again; the page is left
     for (int i = 0; i < 5; ++i) host.type("\r");  // line 5a
     host.type("1000\r").type("250\r");
-    host.type("\x1b").type("\x1bY");
+    host.type("\x1bn").type("\x1bY");  // left unsaved
     EXPECT_EQ(run_prep(host), 0);
     EXPECT_TRUE(shown(host, "Please enter  X (or x) only."));
     EXPECT_TRUE(shown(host, "You marked TWO boxes"));
@@ -301,7 +344,7 @@ TEST(AuxForms, CalculatorOnAFormPageAndPasteIntoLine5a) {
     for (int i = 0; i < 5; ++i) host.type("\r");             // line 5a
     host.alt('c').type("\r").type("12.5\r+").type("\x1b");   // the calculator, back on line 5a
     host.alt('p').type("\r");                                 // pasted, then on to 5b
-    host.type("\x1b").type("\x1bY");
+    host.type("\x1bn").type("\x1bY");
     EXPECT_EQ(run_prep(host), 0);
     EXPECT_STREQ(g_rec.r2758.line5a_tax, "     12.50");
     EXPECT_EQ(host.keys_left(), 0u);
@@ -343,16 +386,12 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
         c.form.print();
         const std::string bytes = dir.read("LPT1.PRN");
         expect_golden(std::string("print") + c.form.label + "_epson.prn", bytes);
-        // The lines: 54 for Form 4419 ending in a form feed, 60 for Form 2758 without one.
+        // The lines: 54 for Form 4419, 60 for Form 2758; each form ends its sheet with one form
+        // feed, so the next print starts on a sheet of its own.
         std::size_t lines = 0;
         for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
-        if (&c == &k4419) {
-            EXPECT_EQ(lines, 54u);
-            EXPECT_EQ(bytes.back(), '\f');
-        } else {
-            EXPECT_EQ(lines, 60u);
-            EXPECT_EQ(bytes.find('\f'), std::string::npos);
-        }
+        EXPECT_EQ(lines, &c == &k4419 ? 54u : 60u);
+        EXPECT_EQ(bytes.find('\f'), bytes.size() - 1);
     }
     (void)k2758;
 }

@@ -145,10 +145,24 @@ TEST(Checks, SsnCheck) {
     }
 }
 
-TEST(Checks, SsnCheckEmptiesTextStartingWithBlank) {
-    char slot[12] = " 234-56-789";
-    EXPECT_EQ(ssn_check(slot), 0);
-    EXPECT_STREQ(slot, "");
+TEST(Checks, SsnCheckDropsLeadingBlanksAndChecksTheRest) {
+    const struct {
+        const char* typed;
+        const char* kept;
+        int result;
+    } cases[] = {
+        {" 234-56-7890", "234-56-7890", 0},
+        {"   234-56-78", "234-56-78", 1},
+        {" 12-3456789", "12-3456789", 1},  // an EIN: the caller checks it next
+        {"   ", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        char slot[12] = {};
+        std::memcpy(slot, c.typed, std::strlen(c.typed));
+        EXPECT_EQ(ssn_check(slot), c.result);
+        EXPECT_STREQ(slot, c.kept);
+    }
 }
 
 TEST(Checks, SsnCheckStopsAtTheEndOfASlotWithoutNul) {

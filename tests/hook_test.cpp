@@ -163,8 +163,10 @@ const HookCase kCases[] = {
     {"area 666", gross1, FIELD(s().recipient_idn), "666-12-3456", kBadIdn},
     {"EIN prefix 00", gross1, FIELD(s().recipient_idn), "00-1234567", kBadIdn},
     {"no IDN with income", gross1, FIELD(s().recipient_idn), "", kNeedCode},
-    {"IDN starting with a blank", gross1, FIELD(s().recipient_idn), " 12-3456789",
-     kAcceptRedraw, ""},
+    {"IDN after a blank: the blank dropped", gross1, FIELD(s().recipient_idn), " 12-3456789",
+     kAcceptRedraw, "12-3456789"},
+    {"IDN after blanks checked as usual", gross1, FIELD(s().recipient_idn), "  12-345", kBadIdn,
+     "12-345"},
     {"any IDN without income", none, FIELD(s().recipient_idn), "garbage", kAcceptRedraw},
     // Rule 27: the recipient's name and address with income.
     {"no last name", gross1, FIELD(s().recipient_last_name), "", kNeedEntry},

@@ -98,9 +98,9 @@ TEST(MainControl, MenuChoices) {
         bool exits;
         bool saved;
     } cases[] = {
-        {"eXit asks and leaves without saving", "xY", "EXIT TO DOS<Y/N>?", true, false},
-        {"eXit answered no resumes", "xn", "EXIT TO DOS<Y/N>?", false, false},
-        {"Close in the labels menu asks the exit question", "pecY", "EXIT TO DOS<Y/N>?", true, false},
+        {"eXit asks and leaves without saving", "xY", "EXIT WITHOUT SAVING<Y/N>?", true, false},
+        {"eXit answered no resumes", "xn", "EXIT WITHOUT SAVING<Y/N>?", false, false},
+        {"Close in the labels menu asks the exit question", "pecY", "EXIT WITHOUT SAVING<Y/N>?", true, false},
         {"Quit in the help menu shows the Form 1042 help", "hq\x1b", "General Help Form 1042   <ESC> to Exit", false,
          false},
         {"calculator help", "hu\x1b", "Calculator Help  <ESC> to Exit", false, false},
@@ -161,7 +161,7 @@ TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
     EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
 }
 
-TEST(MainControl, DeleteAnsweredNoReloadsFromDisk) {
+TEST(MainControl, DeleteAnsweredNoKeepsTheEditsAndTheFile) {
     TempDir dir;
     dir.write("ACME.H97", with_agent("OLD"));
     HeadlessHost host;
@@ -169,18 +169,21 @@ TEST(MainControl, DeleteAnsweredNoReloadsFromDisk) {
     host.type("CHANGED\r").alt('m').type("d").type("n");
     EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "DELETE ENTIRE FILE<Y/N>?"));
-    EXPECT_STREQ(g_rec.r1042.agent_name, "OLD");
-    EXPECT_TRUE(dir.exists("ACME.H97"));
+    EXPECT_STREQ(g_rec.r1042.agent_name, "CHANGED");
+    EXPECT_NE(host.screens.back().find("Withholding Agent CHANGED"), std::string::npos);
+    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
 }
 
-TEST(MainControl, DeleteThenEscAndNoAsksForANameAgain) {
+TEST(MainControl, DeleteRemovesEveryFileOfTheReturnThenEscAndNoAsksForANameAgain) {
     TempDir dir;
-    dir.write("ACME.H97", with_agent("OLD"));
+    dir.write("ACME.H97", with_agent("OLD"));  // a return without forms, but with the other files
+    for (const char* f : {"ACME.J97", "ACME.X97", "acme.k97", "ACME.ad3", "ACMEX.X97"}) dir.write(f, "OLD");
     HeadlessHost host;
     host.record_screens = true;
     host.alt('m').type("d").type("Y").type("\x1bn").type("NEXT\r").type(" ");
     EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
-    EXPECT_FALSE(dir.exists("ACME.H97"));
+    for (const char* f : {"ACME.H97", "ACME.J97", "ACME.X97", "acme.k97", "ACME.ad3"}) EXPECT_FALSE(dir.exists(f)) << f;
+    EXPECT_TRUE(dir.exists("ACMEX.X97"));  // another return's file
     EXPECT_STREQ(g_session.file_name, "NEXT");
     EXPECT_NE(host.screens.back().find("FILE:         NEXT"), std::string::npos);
 }

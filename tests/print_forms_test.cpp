@@ -95,7 +95,7 @@ Record1042S full_record() {
     put(r.recipient_postal_code, "75002____");
     put(r.recipient_province, "Ile-de-France");
     put(r.recipient_country, "France");
-    put(r.agent_name, "Acme International Trading Compa.");  // 34 characters, printed in 30
+    put(r.agent_name, "Acme International Trading Company.");  // all 35 characters print
     put(r.agent_street, "100 Main Street");
     put(r.agent_city, "Chicago");
     put(r.agent_state, "IL");
@@ -139,7 +139,7 @@ std::string golden_copy(const Codes& c, const std::string& name, const std::stri
         c.ul_off + "| 5   Recipient's U.S. taxpayer" + rep(40) + "|   (as shown on Form 1042)",
         c.ul_on + "|     identification number, if any > ___" + u("123-45-6789") + c.ul_on + rep(19, '_') + "|",
         "| 6   Account number (optional) > _______" + u("AC-77      ") + c.ul_on + rep(19, '_') + c.ul_off + "|" +
-            rep(15) + u("Acme International Trading Com"),
+            rep(15) + u("Acme International Trading Company."),
         c.ul_off + "| 7   RECIPIENT'S name (first name, initial, and last name), street    |" + rep(15) +
             u(pad("100 Main Street", 35)),
         // Box 9 also carries the agent's state and ZIP code after the city.
@@ -150,7 +150,8 @@ std::string golden_copy(const Codes& c, const std::string& name, const std::stri
         "|" + rep(19) + u(pad("Jean Dupont", 35)) + rep(16) + "|" + rep(15, '_') + u("36-1234567 ") + rep(34, '_'),
         "|" + rep(19) + u(pad("12 Rue de la Paix", 40)) + rep(11) +
             "| 11 PAYER'S name & TIN(if different from withholding agent's",
-        "|" + rep(19) + u(pad("Paris", 25)) + " " + u("ZZ") + u("75002    ") + rep(14) + "|" + rep(15) +
+        // State and postal code apart, the box's rule where it was.
+        "|" + rep(19) + u(pad("Paris", 25)) + " " + u("ZZ") + " " + u("75002    ") + rep(13) + "|" + rep(15) +
             u(pad("Payer Corp", 33)),
         "|" + rep(19) + u("Ile-de-France   ") + rep(35) + "|" + rep(15, '_') + u("98-7654321 ") + rep(33, '_'),
         "|" + rep(70) + "| 12 State income tax withheld",
@@ -217,7 +218,7 @@ std::string golden_codes_page(const Codes& c) {
 std::string golden_set(const Codes& c) {
     return golden_copy(c, "Copy A", "To Internal Revenue Service", "") + c.crlf +
            golden_copy(c, "Copy E", "for Withholding Agent", "") + c.ff +
-           golden_copy(c, "Copy C", "for Recipient", "Attch to Federal tax return") + c.crlf +
+           golden_copy(c, "Copy C", "for Recipient", "Attach to Federal tax return") + c.crlf +
            golden_copy(c, "Copy D", "for Recipient", "Attach to state tax return") + c.ff +
            golden_copy(c, "Copy B", "for Recipient", "") + c.crlf + golden_codes_page(c) + c.ff;
 }
@@ -259,7 +260,7 @@ TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
 Record1042 full_return() {
     Record1042 r{};
     r.form_count = 0;
-    put(r.agent_name, "Acme International Trading Company");
+    put(r.agent_name, "Acme International Trading Company.");  // all 35 characters print
     put(r.agent_idn, "36-1234567");
     put(r.agent_street, "100 Main Street");
     put(r.agent_city, "Chicago");
@@ -327,7 +328,7 @@ std::string golden_1042(const Codes& c) {
     std::vector<std::string> lines = {
         c.bold_on + " 1042      ANNUAL WITHHOLDING TAX RETURN FOR U.S. SOURCE INCOME" + rep(11) + "1997",
         rep(25) + "OF FOREIGN PERSONS",
-        c.bold_off + c.crlf + " Withholding Agent " + u("Acme International Trading Com") + "  Taxpayer IDN " +
+        c.bold_off + c.crlf + " Withholding Agent " + u("Acme International Trading Company.") + "  Taxpayer IDN " +
             u("36-1234567 "),
         " Address" + rep(11) + u(pad("100 Main Street", 35)),
         " City,St, & ZIP    " + u(pad("Chicago", 20)) + "," + u("IL") + " " + u(pad("60601", 9)),
@@ -351,7 +352,7 @@ std::string golden_1042(const Codes& c) {
         " 61  Total tax liability (add monthly total lines from above)... " + u("    194.50"),
         " 62  Number of form(s) 1042-S filed:",
         "   a On magnetic tape: " + blank10 + "   b On paper " + u("         1"),
-        " 63  Form(s) 1040-S and 1000:",
+        " 63  Form(s) 1042-S and 1000:",
         "   a Gross income paid " + u("   1500.00") + "   b Taxes withheld or assumed " + u("    194.50"),
         " 64  Total paid by Federal tax deposit (or with a",
         "     request for an extension) for 1997......... 64. " + u("    200.00"),
@@ -402,6 +403,7 @@ std::string j97_with(int n) {
         put(r.recipient_city, "City");
         put(r.recipient_state, "ST");
         put(r.recipient_postal_code, "12345");
+        put(r.recipient_country, "Country " + std::to_string(k));
         out.append(reinterpret_cast<const char*>(&r), sizeof r);
     }
     return out;
@@ -409,22 +411,23 @@ std::string j97_with(int n) {
 
 std::string label_line(int k, int line) {
     const std::string n = std::to_string(k);
-    return line == 0 ? "R" + n + " Last" : line == 1 ? "Street " + n : "City, ST 12345";
+    const std::string lines[4] = {"R" + n + " Last", "Street " + n, "City, ST 12345", "Country " + n};
+    return lines[line];
 }
 
-// Laser sheets: rows of two labels, 8, 9, 8, 9, 9, 9 and 5 lines, a form feed after row 7 and
+// Laser sheets: rows of two labels, 8, 9, 8, 9, 9, 9 and 6 lines, a form feed after row 7 and
 // after the last row (unless it was a row 7).
 std::string golden_sheets(int first, int n) {
     std::string out;
     int row = 1;
     for (int k = first; k <= n; k += 2) {
         out += "\r\n\r\n";
-        for (int l = 0; l < 3; ++l) {
+        for (int l = 0; l < 4; ++l) {
             std::string left = label_line(k, l);
             out += (k + 1 <= n ? pad(left, 43) + label_line(k + 1, l) : left) + "\r\n";
         }
-        const int row_lines[8] = {0, 8, 9, 8, 9, 9, 9, 5};
-        for (int i = 5; i < row_lines[row]; ++i) out += "\r\n";
+        const int row_lines[8] = {0, 8, 9, 8, 9, 9, 9, 6};
+        for (int i = 6; i < row_lines[row]; ++i) out += "\r\n";
         bool last = k + 1 >= n;
         if (row == 7) out += "\f", row = 1;
         else ++row;
@@ -436,8 +439,8 @@ std::string golden_sheets(int first, int n) {
 std::string golden_1up(int first, int n) {
     std::string out;
     for (int k = first; k <= n; ++k) {
-        out += label_line(k, 0) + "\r\n" + label_line(k, 1) + "\r\n" + label_line(k, 2);
-        for (int i = 0; i < 7; ++i) out += "\r\n";
+        for (int l = 0; l < 4; ++l) out += label_line(k, l) + "\r\n";
+        for (int i = 0; i < 5; ++i) out += "\r\n";  // 9 lines a label
     }
     return out;
 }
@@ -450,8 +453,8 @@ TEST_F(PrintTest, LabelsOnBothStocks) {
         int sheet_lines, sheet_ffs;
     } cases[] = {
         {3, "\r", 1, 17, 1},         // two rows, the second with one label
-        {13, "\r", 1, 8 + 9 + 8 + 9 + 9 + 9 + 5, 1},  // seven rows, the last alone; no blank sheet
-        {15, "2\r", 2, 57, 1},       // 14 labels fill one sheet: one form feed
+        {13, "\r", 1, 8 + 9 + 8 + 9 + 9 + 9 + 6, 1},  // seven rows, the last alone; no blank sheet
+        {15, "2\r", 2, 58, 1},       // 14 labels fill one sheet: one form feed
         {15, "99\r", 15, 8, 1},      // beyond the count: the last record only
         {3, "\x1b", 1, 17, 1},       // Esc at the question starts at record 1
     };
@@ -485,31 +488,81 @@ TEST_F(PrintTest, LabelsOnBothStocks) {
     }
 }
 
-TEST_F(PrintTest, LabelLinesCutAndChooseTheProvince) {
-    Record1042S& r = g_rec.r1042s;
-    put(r.recipient_first_name, "Maximilianusabcdefg");  // 19: the first 15 print
-    put(r.recipient_last_name, "Ng");
-    put(r.recipient_street, std::string(40, 'S'));
-    put(r.recipient_city, "Springfield");
-    put(r.recipient_province, "British Columbia");  // the slot keeps 15
-    put(r.recipient_state, "BC");
-    put(r.recipient_postal_code, "V6B");
-    LabelLines l = label_lines();
-    EXPECT_EQ(l.line[0], "Maximilianusabc Ng");
-    EXPECT_EQ(l.line[1], std::string(33, 'S'));
-    EXPECT_EQ(l.line[2], "British Columbi, BC V6B");
-    put(r.recipient_province, "_______________");
-    EXPECT_EQ(label_lines().line[2], "Springfield, BC V6B");
-    put(r.recipient_province, "   ");
-    put(r.recipient_city, "A city name longer than 19");
-    EXPECT_EQ(label_lines().line[2], "A city name longer , BC V6B");
-    // Fields left empty on the screen are saved as underscores: they print nothing.
-    put(r.recipient_first_name, "_________________");
-    put(r.recipient_street, "________________________________________");
-    put(r.recipient_state, "__");
-    EXPECT_EQ(label_lines().line[0], " Ng");
-    EXPECT_EQ(label_lines().line[1], "");
-    EXPECT_EQ(label_lines().line[2], "A city name longer ,  V6B");
+// Domestic and foreign addresses: every field whole where the 40 characters allow, the city with
+// state or province and postal code, and the country; fields left empty (blank or underscores, as
+// the screen saves them) are left out with their separators.
+struct Address {
+    const char *first, *last, *street, *city, *province, *state, *postal, *country;
+    const char* label[4];
+};
+const Address kAddresses[] = {
+    {"John", "Smith", "1 Main St", "Springfield", "", "IL", "62701", "", {"John Smith", "1 Main St", "Springfield, IL 62701", ""}},
+    {"Marie", "Tremblay", "1000 Rue Sherbrooke Ouest", "Montreal", "Quebec", "QC", "H3G 1P1", "Canada",
+     {"Marie Tremblay", "1000 Rue Sherbrooke Ouest", "Montreal, QC H3G 1P1", "Canada"}},
+    {"Hans", "Meyer", "Unter den Linden 5", "Berlin", "", "__", "10117", "Germany",
+     {"Hans Meyer", "Unter den Linden 5", "Berlin 10117", "Germany"}},
+    {"Maximilian Alexan", "Schwarzenbergerin", "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS", "Vancouver", "British Columbi", "",
+     "V6B 1A1", "Canada",
+     {"Maximilian Alexan Schwarzenbergerin", "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS", "Vancouver, British Columbi V6B 1A1", "Canada"}},
+    // A line too long: the city gives way, so province and postal code stay whole.
+    {"_________________", "Tanaka", "2-1 Marunouchi", "Chiyoda-ku Tokyo-metropol", "Tokyo-to", "  ", "100-0005", "Japan",
+     {"Tanaka", "2-1 Marunouchi", "Chiyoda-ku Tokyo-metr, Tokyo-to 100-0005", "Japan"}},
+    {"Ana", "Silva", "Rua Augusta 10", "", "", "", "", "Portugal", {"Ana Silva", "Rua Augusta 10", "", "Portugal"}},
+};
+
+TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
+    std::string j97;
+    for (const Address& a : kAddresses) {
+        Record1042S r{};
+        put(r.recipient_first_name, a.first);
+        put(r.recipient_last_name, a.last);
+        put(r.recipient_street, a.street);
+        put(r.recipient_city, a.city);
+        put(r.recipient_province, a.province);
+        put(r.recipient_state, a.state);
+        put(r.recipient_postal_code, a.postal);
+        put(r.recipient_country, a.country);
+        g_rec.r1042s = r;
+        LabelLines l = label_lines();
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(std::string(a.last) + " line " + std::to_string(k + 1));
+            EXPECT_EQ(l.line[k], a.label[k]);
+            EXPECT_LE(l.line[k].size(), kLabelWidth);
+        }
+        j97.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    const int n = int(std::size(kAddresses));
+    dir.write("wdprnt", kEpson.wdprnt);
+    dir.write("ACME.J97", j97);
+    g_rec.r1042.form_count = std::int16_t(n);
+    for (bool sheets : {true, false}) {
+        SCOPED_TRACE(sheets ? "laser sheets" : "1-up");
+        std::remove("LPT1.PRN");
+        screen.host.type("\r");
+        print_labels(sheets);
+        // The printed lines, the ready checks' carriage returns left out.
+        std::vector<std::string> lines(1);
+        for (char ch : printed()) {
+            if (ch == '\n') lines.emplace_back();
+            else if (ch != '\r') lines.back() += ch;
+        }
+        for (int k = 0; k < n; ++k) {
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(std::string(kAddresses[k].last) + " line " + std::to_string(i + 1));
+                std::string got;
+                if (sheets) {
+                    // Row r of the sheet starts on its line 1, 9 or 18, the name two lines below.
+                    const int row_start[] = {0, 8, 17};
+                    const std::string& row_line = lines.at(std::size_t(row_start[k / 2] + 2 + i));
+                    got = k % 2 == 0 ? row_line.substr(0, std::min<std::size_t>(row_line.size(), 43)) : row_line.substr(43);
+                    while (!got.empty() && got.back() == ' ') got.pop_back();
+                } else {
+                    got = lines.at(std::size_t(9 * k + i));
+                }
+                EXPECT_EQ(got, kAddresses[k].label[i]);
+            }
+        }
+    }
 }
 
 TEST_F(PrintTest, MissingFormsFileGivesTheDiskErrorBoxAndPrintsNothing) {

@@ -90,21 +90,26 @@ TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(files, 1);
 }
 
-TEST(ReturnFile, DeleteRemovesTheFormsOnlyWhenThereAreAny) {
-    struct Case {
-        int count;
-        bool j97_left;
-    } cases[] = {{0, true}, {2, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
+TEST(ReturnFile, DeleteRemovesEveryFileOfTheReturnWithOrWithoutForms) {
+    for (int count : {0, 2}) {
+        SCOPED_TRACE(count);
         TempDir dir;
         Screen s;
         dir.write("ACME.H97", std::string(1058, '\0'));
         dir.write("ACME.J97", std::string(561, 'x'));
-        g_rec.r1042.form_count = std::int16_t(c.count);
+        dir.write("ACME.X97", std::string(388, 'x'));
+        dir.write("ACME.K97", std::string(463, 'x'));
+        dir.write("ACME.AD3", std::string(1340, 'x'));  // found as DOS finds it, in any case
+        dir.write("ACME.H96", std::string(1058, 'x'));  // last year's return is not this one
+        g_rec.r1042.form_count = std::int16_t(count);
+        std::strcpy(g_rec.r1042.agent_name, "AGENT");
+        std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
         return_delete("ACME");
-        EXPECT_FALSE(dir.exists("ACME.H97"));
-        EXPECT_EQ(dir.exists("ACME.J97"), c.j97_left);
+        for (const char* f : {"ACME.H97", "ACME.J97", "ACME.X97", "ACME.K97", "ACME.AD3"})
+            EXPECT_FALSE(dir.exists(f)) << f;
+        EXPECT_TRUE(dir.exists("ACME.H96"));
+        EXPECT_STREQ(g_rec.r1042.agent_name, "");
+        EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "");
     }
 }
 

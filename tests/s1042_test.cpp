@@ -650,6 +650,23 @@ TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
     EXPECT_EQ(bytes_of(slot_of(file, 3)), bytes_of(Record1042S{}));
 }
 
+TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
+    TempDir dir;
+    records_reset();
+    HeadlessHost host;
+    host.type(" ");  // "No file in current directory."
+    host.alt('m').type("S");
+    type_line(host, {"15", "100", "30", "0", "30", "UK"});
+    for (int i = 0; i < 8 + 4; ++i) host.type("\r");  // line 2 left empty, over the totals of line 3
+    host.type("01").type(" 12-3456789");               // recipient code, then the IDN after a blank
+    host.type("\x1b").type("\x1bY");
+    EXPECT_EQ(run_prep(host, "ACME"), 0);
+    EXPECT_EQ(host.keys_left(), 0u);
+    const Record1042S form = slot_of(dir.read("ACME.J97"), 1);
+    EXPECT_STREQ(form.recipient_code, "01");
+    EXPECT_STREQ(form.recipient_idn, "12-3456789");
+}
+
 TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
     struct Case {
         const char* name;

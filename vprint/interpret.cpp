@@ -29,6 +29,16 @@ constexpr double kHpCondensedCpi = 16.67;
 constexpr double kScriptScale = 2.0 / 3.0;             // sub- and superscript characters
 constexpr double kEpsilon = 0.01;
 
+constexpr double kMostStretch = 3;                     // the widest a PDF draws a glyph: 300 %
+
+// A printer's characters fit its line: at a line spacing closer than the font's size (8 lines per
+// inch and closer) the glyphs are drawn as tall as the spacing, their advance unchanged; never so
+// small that the advance would stretch them past what a PDF can draw.
+double glyph_size(double font_size, double spacing, double advance) {
+    double size = spacing > 0 ? std::min(font_size, spacing) : font_size;
+    return std::max(size, std::min(font_size, advance / (kCourierAdvance * kMostStretch)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Characters: the PC's code page 437 as the programs send it, given as WinAnsi for the PDF fonts.
 
@@ -489,7 +499,7 @@ private:
             line_feed();
         }
         Look look;
-        look.size = script_ ? 12 * kScriptScale : 12;
+        look.size = glyph_size(script_ ? 12 * kScriptScale : 12, spacing_, adv);
         look.hscale = adv / (kCourierAdvance * look.size) * 100;
         look.pitch = kPointsPerInch / adv;
         look.rise = script_ > 0 ? 3.5 : script_ < 0 ? -1.5 : 0;
@@ -684,9 +694,9 @@ private:
             look.pitch = 0;
             adv = glyph_width(look.face, look.bold, look.italic, c) * height_ / 1000;
         } else {
-            look.size = fixed_size_;
+            look.size = glyph_size(fixed_size_, vmi_, hmi_);
             adv = hmi_;
-            look.hscale = adv / (kCourierAdvance * fixed_size_) * 100;
+            look.hscale = adv / (kCourierAdvance * look.size) * 100;
             look.pitch = kPointsPerInch / adv;
         }
         if (!paper_.fits(adv)) return;  // past the right margin the LaserJet prints nothing

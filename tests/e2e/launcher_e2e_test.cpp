@@ -44,7 +44,7 @@ TEST(LauncherEndToEnd, FilerAndBackOnTheSameFile) {
     term.send_alt('m');
     ASSERT_TRUE(term.wait_for_text(" eXit to dos ", 5000)) << term.screen_text();
     term.send("x");
-    ASSERT_TRUE(term.wait_for_text("EXIT TO DOS<Y/N>?", 5000)) << term.screen_text();
+    ASSERT_TRUE(term.wait_for_text("EXIT WITHOUT SAVING<Y/N>?", 5000)) << term.screen_text();
     term.send("Y");
     int status = -1;
     ASSERT_TRUE(term.wait_exit(5000, status));
