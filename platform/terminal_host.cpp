@@ -33,6 +33,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/screen_view.h"
@@ -177,10 +178,7 @@ public:
     }
 
     bool open(std::string& error) {
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-            error = "this program needs a terminal (standard input and output must be a terminal).";
-            return false;
-        }
+        if (!on_a_terminal(error)) return false;
         std::setlocale(LC_ALL, "");
         // Amounts are written and read with a decimal point whatever the user's language.
         std::setlocale(LC_NUMERIC, "C");
