@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::string name;
     if (!take_return_name(kInfo.name, args, name)) return 2;
     if (args.size() < 2 || args[1][0] == '\0') {
-        std::fprintf(stderr, "magmedia: no file name given (usage: magmedia NAME)\n");
+        std::fprintf(stderr, "magmedia: no file name given (see magmedia --help)\n");
         return 2;
     }
     vprint_register_pdf_sink();  // TALVO_LPT1/2=pdf:PATH renders each print job to a PDF

@@ -45,6 +45,7 @@ volatile sig_atomic_t g_break_signal = 0;
 volatile sig_atomic_t g_terminate_signal = 0;
 volatile sig_atomic_t g_resize_signal = 0;
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_handed_back = 0;  // the terminal was put back for a stop
 bool g_open = false;
 bool g_have_termios = false;
 struct termios g_saved_termios;
@@ -98,7 +99,10 @@ void on_signal(int sig) {
 // either way the main loop then takes the terminal back and draws everything again.
 void on_stop(int) {
     int saved_errno = errno;
-    if (g_open) restore_terminal();
+    if (g_open) {
+        restore_terminal();
+        g_handed_back = 1;
+    }
     struct sigaction dfl {}, mine {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -222,10 +226,14 @@ public:
 
     // Raw keys: no echo, no line editing, no signals from the keyboard (Ctrl-C and Ctrl-Z arrive
     // as keys), no CR/LF translation or flow control; output is written as it stands. The modes
-    // found are the ones put back.
+    // found are the ones put back: those at the start, and after a stop those the shell left.
     void enter_raw_mode() {
         g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
         if (!g_have_termios) return;
+        apply_raw_mode();
+    }
+
+    void apply_raw_mode() {
         struct termios t = g_saved_termios;
         t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
         t.c_oflag &= ~tcflag_t(OPOST);
@@ -247,7 +255,10 @@ public:
     // window has now.
     void resume() {
         g_continued = 0;
-        enter_raw_mode();
+        // After a SIGSTOP the terminal was never put back: its modes are still ours.
+        if (g_handed_back) enter_raw_mode();
+        else if (g_have_termios) apply_raw_mode();
+        g_handed_back = 0;
         enter_screen();
         rows_ = cols_ = -1;
         shown_cursor_ = -1;
