@@ -18,6 +18,7 @@ namespace {
 const std::string kPrep = std::string(TALVO_BIN_DIR) + "/prep1042";
 const std::string kMag = std::string(TALVO_BIN_DIR) + "/magmedia";
 const std::string kTalvo = std::string(TALVO_BIN_DIR) + "/talvo";
+const std::string kSh = "/bin/sh";
 
 // Enter until the cursor is in the field whose label is `label` (at most `tries` fields on).
 bool enter_until_field(PtyTerminal& term, const std::string& label, int tries) {
@@ -204,6 +205,8 @@ TEST(CommandLineEndToEnd, OptionsAndNames) {
         {&kPrep, {"A", "B"}, 2, "prep1042: too many arguments: B (see prep1042 --help)"},
         {&kTalvo, {"sub/ACME"}, 2, "start the program in the return's folder (cd sub && talvo ACME)"},
         {&kPrep, {"/tmp/ACME.H97"}, 2, "(cd /tmp && prep1042 ACME.H97)"},
+        // The launcher says itself that it needs a terminal.
+        {&kSh, {"-c", kTalvo + " ACME </dev/null"}, 1, "talvo: this program needs a terminal"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(*k.program + " " + (k.args.empty() ? "" : k.args[0]));
