@@ -22,7 +22,8 @@ constexpr std::size_t kSlot = sizeof(Record1042S);
 
 constexpr const char* kUsage =
     "usage: talvo-csv export NAME [OUT.csv] [--separator C]\n"
-    "       talvo-csv import NAME IN.csv [--replace] [--skip-bad] [--separator C]\n";
+    "       talvo-csv import NAME IN.csv [--replace] [--skip-bad] [--separator C]\n"
+    "See talvo-csv --help.\n";
 
 const ProgramInfo kInfo = {
     "talvo-csv",
@@ -62,6 +63,7 @@ struct Import {
     const std::string& in;
     std::FILE* err;
     std::size_t room;  // forms the return can still take
+    char separator;
 
     bool have_header = false;
     bool header_bad = false;
@@ -75,8 +77,29 @@ struct Import {
                      int(text.size()), text.data());
     }
 
+    // A header read as one unknown column that holds another usual separator was written with
+    // that one: the separator it seems to use, or 0.
+    char other_separator(const CsvRow& row) const {
+        if (row.size() != 1) return 0;
+        char best = 0;
+        std::size_t most = 0;
+        for (char c : {',', ';', '\t', '|'}) {
+            std::size_t n = std::size_t(std::count(row[0].text.begin(), row[0].text.end(), c));
+            if (c != separator && n > most) best = c, most = n;
+        }
+        return best;
+    }
+
     bool header(const CsvRow& row) {
         have_header = true;
+        if (char other = other_separator(row); other && csv_column_index(trim_blanks(row[0].text)) < 0) {
+            const std::string shown = other == '\t' ? "a tab" : std::string("\"") + other + '"';
+            const std::string option = other == '\t' ? "tab" : std::string("'") + other + "'";
+            std::fprintf(err, "%s:%ld: the header seems to use %s as its separator: give --separator %s\n",
+                         in.c_str(), row[0].line, shown.c_str(), option.c_str());
+            header_bad = true;
+            return false;
+        }
         std::vector<bool> seen(csv_columns().size());
         for (const CsvCell& cell : row) {
             const std::string_view name = trim_blanks(cell.text);
@@ -186,7 +209,7 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
         return kCsvRefused;
     }
     const std::size_t count = existing.size() / kSlot;
-    Import import{in_path, err, std::size_t(kMaxForms1042S) - count};
+    Import import{in_path, err, std::size_t(kMaxForms1042S) - count, options.separator};
     CsvReadError error;
     if (!csv_read(in.get(), options.separator, [&](const CsvRow& row) { return import.on_row(row); }, error)) {
         std::fprintf(err, "%s:%ld: %s\n", in_path.c_str(), error.line, error.text.c_str());
@@ -263,7 +286,7 @@ int talvo_csv_main(int argc, const char* const* argv, std::FILE* out, std::FILE*
         std::fputs(help_text(kInfo).c_str(), out);
         return kCsvOk;
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         std::fprintf(out, "talvo-csv (TALVO) %s\n", talvo_version());
         return kCsvOk;
     }
@@ -289,7 +312,8 @@ int talvo_csv_main(int argc, const char* const* argv, std::FILE* out, std::FILE*
                 value = a.substr(std::strlen("--separator="));
             }
             if (!parse_separator(value, options.separator)) {
-                std::fprintf(err, "talvo-csv: --separator takes one character (not a quote or a blank), or tab\n");
+                std::fprintf(err, "talvo-csv: --separator takes one character (not a quote or a blank), or tab\n%s",
+                             kUsage);
                 return kCsvUsage;
             }
         } else {
@@ -304,8 +328,9 @@ int talvo_csv_main(int argc, const char* const* argv, std::FILE* out, std::FILE*
         return kCsvUsage;
     }
     if (!file_name_ok(args[0])) {
-        std::fprintf(err, "talvo-csv: %s: not a return name (up to 8 characters, optionally a point and 3 more)\n",
-                     args[0].c_str());
+        std::fprintf(err,
+                     "talvo-csv: %s: not a return name (up to 8 characters, optionally a point and 3 more)\n%s",
+                     args[0].c_str(), kUsage);
         return kCsvUsage;
     }
     if (is_export) {

@@ -2,7 +2,9 @@
 // pseudo-terminal, types its keys as a user would, and renders what the terminal then shows to a
 // PNG with a VGA console font, in the PC's sixteen colours.
 //
-//   talvo-pictures BIN_DIR OUT_DIR FONT.psf.gz
+//   talvo-pictures BIN_DIR OUT_DIR FONT.psf.gz [PICTURE...]
+//
+// With PICTURE names (such as main-menu.png), only those are made.
 //
 // The font is a PSF console font with a Unicode table (Debian's console-setup fonts, such as
 // Uni2-VGA16.psf.gz). Scenes whose program is not built are skipped with a note.
@@ -12,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -204,6 +207,7 @@ struct Scene {
     std::vector<Step> steps;
     std::vector<std::pair<std::string, std::string>> env = {};
     const char* keep = nullptr;  // a file the scene makes, copied to OUT_DIR instead of a picture
+    int rows = 25;               // the terminal's height
 };
 
 std::string alt(char c) { return keys::alt(c); }
@@ -231,6 +235,11 @@ std::vector<Scene> scenes() {
          join(kTypedReturn, {{alt('c'), "to default printer"}, {"N", "<F4 toggle>"},
                              {"1250\r+", ""}, {"310.5\r-", ""}, {"3\r*", ""}})},
         {"filer-page.png", "magmedia", {"ACME"}, {{"", ""}}},
+        // The Forms 1042-S in a terminal of 80 x 24, as an ssh session opens.
+        {"forms-1042s-80x24.png", "prep1042", {"ACME"},
+         join(kTypedReturn, {{alt('m'), " eXit to dos "}, {"\r", "FOREIGN PERSON"},
+                             {"1512500.00\r", ""}}),
+         {}, nullptr, 24},
         // A Form 1042-S printed through the virtual printer; doc/make-pictures turns its first page
         // into a picture.
         {"form-1042s.pdf", "prep1042", {"ACME"},
@@ -251,7 +260,7 @@ bool run_scene(const Scene& s, const fs::path& bin, const fs::path& out, const F
     fs::path dir = fs::temp_directory_path() / ("talvo-pictures-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    PtyTerminal term;
+    PtyTerminal term(s.rows, 80);
     bool ok = term.start(prog.string(), s.args, dir.string(), s.env);
     for (const Step& step : s.steps) {
         if (!ok) break;
@@ -282,8 +291,8 @@ bool run_scene(const Scene& s, const fs::path& bin, const fs::path& out, const F
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: talvo-pictures BIN_DIR OUT_DIR FONT.psf.gz\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: talvo-pictures BIN_DIR OUT_DIR FONT.psf.gz [PICTURE...]\n");
         return 2;
     }
     Font font;
@@ -293,6 +302,9 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(argv[2]);
     int failed = 0;
-    for (const Scene& s : scenes()) failed += !run_scene(s, argv[1], argv[2], font);
+    const std::vector<std::string> only(argv + 4, argv + argc);
+    for (const Scene& s : scenes())
+        if (only.empty() || std::find(only.begin(), only.end(), s.picture) != only.end())
+            failed += !run_scene(s, argv[1], argv[2], font);
     return failed ? 1 : 0;
 }

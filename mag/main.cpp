@@ -5,6 +5,7 @@
 
 #include "mag/magmedia.h"
 #include "platform/command_line.h"
+#include "returns/names.h"
 #include "platform/terminal_host.h"
 #include "vprint/pdf_sink.h"
 
@@ -15,14 +16,17 @@ static const ProgramInfo kInfo = {
     "record, the IRS file 1042TAX on the chosen drive and the transmittal Forms 4804 and 4802.\n"
     "It is normally started by talvo after \"Format for mag media filing\" in prep1042.\n"
     "Use -- before a NAME that begins with \"-\".",
+    1,
 };
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
     int status = 0;
     if (standard_options(argc, argv, kInfo, args, status)) return status;
+    std::string name;
+    if (!take_return_name(kInfo.name, args, name)) return 2;
     if (args.size() < 2 || args[1][0] == '\0') {
-        std::fprintf(stderr, "magmedia: no file name given (usage: magmedia NAME)\n");
+        std::fprintf(stderr, "magmedia: no file name given (see magmedia --help)\n");
         return 2;
     }
     vprint_register_pdf_sink();  // TALVO_LPT1/2=pdf:PATH renders each print job to a PDF

@@ -79,6 +79,11 @@ public:
     int cursor_start = 6, cursor_end = 7;
     bool cursor_visible() const { return cursor_start < 16 && cursor_start <= cursor_end; }
 
+    // The rows (0-based, first and last, frame included) of the window opened last and still
+    // open, or -1 when only the screen itself is open: a host that shows fewer rows than the
+    // screen keeps that window in view.
+    int window_top = -1, window_bottom = -1;
+
     // Shows video memory and the cursor to the user (only what changed).
     virtual void present() = 0;
 

@@ -6,6 +6,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace {
 
 // tigetstr returns null for a capability the entry lacks and (char*)-1 for a name that is not a
@@ -39,6 +41,14 @@ bool terminal_caps_load(std::string& error) {
     int err = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
         error = "The terminal could not be set up (check TERM).";
+        return false;
+    }
+    // The screen is drawn by placing the cursor: a terminal that cannot (TERM=dumb) would get a
+    // stream of unreadable text.
+    if (!lookup("cup") || !lookup("clear")) {
+        const char* term = std::getenv("TERM");
+        error = std::string("The terminal (TERM=") + (term ? term : "") +
+                ") cannot place the cursor; run the program in a terminal such as xterm or the Linux console.";
         return false;
     }
     return true;

@@ -11,8 +11,11 @@
 // attribute at the end of every update, so each typed character cost two colour changes and a
 // reset.) Keys are read as raw bytes from standard input and decoded by KeyDecoder.
 //
+// A terminal of 24 rows shows 24 rows of the screen at a time (see screen_view.h).
+//
 // The terminal is put back (attributes, cursor, line-drawing set, Alt setting, main screen, tty
-// modes) by terminal_host_close(), at exit, and by the crash-signal handler.
+// modes) by terminal_host_close(), at exit, by the crash-signal handler and before the program
+// stops for job control (Ctrl-Z or SIGTSTP); SIGCONT takes it back and draws the screen again.
 
 #include "platform/terminal_host.h"
 
@@ -30,8 +33,10 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/screen_view.h"
 #include "platform/terminal_caps.h"
 
 namespace {
@@ -39,6 +44,8 @@ namespace {
 volatile sig_atomic_t g_break_signal = 0;
 volatile sig_atomic_t g_terminate_signal = 0;
 volatile sig_atomic_t g_resize_signal = 0;
+volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_handed_back = 0;  // the terminal was put back for a stop
 bool g_open = false;
 bool g_have_termios = false;
 struct termios g_saved_termios;
@@ -53,7 +60,11 @@ std::size_t g_restore_len = 0;
 constexpr char kMetaOn[] = "\033[?1036s\033[?1036h";
 constexpr char kMetaRestore[] = "\033[?1036r";
 
-constexpr char kTooSmall[] = "The terminal is too small: make it at least 80 columns by 25 rows.";
+constexpr char kTooSmall[] = "The terminal is too small: make it at least 80 columns by 24 rows.";
+constexpr char kTooSmallNotice[] = "The terminal is too small: make it at least 80 columns by 24 rows (Esc gives up).";
+
+// Ctrl-Z: the DOS keys give it no meaning, so it stops the program as in any terminal program.
+constexpr unsigned char kKeyCtrlZ = 0x1A;
 
 void write_bytes(const char* s, std::size_t n) {
     while (n > 0) {
@@ -80,6 +91,37 @@ void on_signal(int sig) {
     if (sig == SIGINT) g_break_signal = 1;
     else if (sig == SIGWINCH) g_resize_signal = 1;
     else g_terminate_signal = 1;
+}
+
+// SIGTSTP: the terminal is put back, then the whole process group stops (the launcher waiting for
+// this program included, so that the shell sees the job stopped). The handler returns once the
+// job is continued, or at once where the stop is refused (a process group no shell controls);
+// either way the main loop then takes the terminal back and draws everything again.
+void on_stop(int) {
+    int saved_errno = errno;
+    if (g_open) {
+        restore_terminal();
+        g_handed_back = 1;
+    }
+    struct sigaction dfl {}, mine {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &mine, nullptr);
+    g_continued = 1;
+    g_resize_signal = 1;
+    errno = saved_errno;
+}
+
+// SIGCONT (also after a SIGSTOP, which cannot be caught): the screen is drawn again.
+void on_continue(int) {
+    g_continued = 1;
+    g_resize_signal = 1;
 }
 
 // A crash must not leave the terminal raw and on the alternate screen: put it back with
@@ -140,31 +182,20 @@ public:
     }
 
     bool open(std::string& error) {
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-            error = "this program needs a terminal (standard input and output must be a terminal).";
-            return false;
-        }
+        if (!on_a_terminal(error)) return false;
         std::setlocale(LC_ALL, "");
         // Amounts are written and read with a decimal point whatever the user's language.
         std::setlocale(LC_NUMERIC, "C");
         const char* cs = nl_langinfo(CODESET);
         utf8_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
         if (!terminal_caps_load(error)) return false;
+        const char* term = std::getenv("TERM");
+        xterm_ = term && std::strncmp(term, "xterm", 5) == 0;
+        // NO_COLOR (set and not empty) asks for the monochrome look.
+        const char* no_color = std::getenv("NO_COLOR");
+        no_color_ = no_color && *no_color;
         load_caps();
-        if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
-        if (g_have_termios) {
-            // Raw keys: no echo, no line editing, no signals from the keyboard (Ctrl-C arrives as
-            // a key), no CR/LF translation or flow control; output is written as it stands.
-            struct termios t = g_saved_termios;
-            t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-            t.c_oflag &= ~tcflag_t(OPOST);
-            t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-            t.c_cflag &= ~tcflag_t(CSIZE | PARENB);
-            t.c_cflag |= CS8;
-            t.c_cc[VMIN] = 1;
-            t.c_cc[VTIME] = 0;
-            tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
-        }
+        enter_raw_mode();
         g_open = true;
         std::atexit(terminal_host_close);
 
@@ -177,16 +208,68 @@ public:
         sigemptyset(&sa.sa_mask);
         for (int s : {SIGINT, SIGHUP, SIGTERM, SIGWINCH}) sigaction(s, &sa, nullptr);
         signal(SIGPIPE, SIG_IGN);
+        struct sigaction job {};
+        sigemptyset(&job.sa_mask);
+        job.sa_handler = on_stop;
+        sigaction(SIGTSTP, &job, nullptr);
+        job.sa_handler = on_continue;
+        sigaction(SIGCONT, &job, nullptr);
         struct sigaction crash {};
         crash.sa_handler = on_crash;
         sigemptyset(&crash.sa_mask);
         for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &crash, nullptr);
 
-        out_ = cap_smcup_;
-        out_ += kMetaOn;
-        if (!utf8_) out_ += terminal_cap("enacs");
+        enter_screen();
         flush();
         return true;
+    }
+
+    // Raw keys: no echo, no line editing, no signals from the keyboard (Ctrl-C and Ctrl-Z arrive
+    // as keys), no CR/LF translation or flow control; output is written as it stands. The modes
+    // found are the ones put back: those at the start, and after a stop those the shell left.
+    void enter_raw_mode() {
+        g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
+        if (!g_have_termios) return;
+        apply_raw_mode();
+    }
+
+    void apply_raw_mode() {
+        struct termios t = g_saved_termios;
+        t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+        t.c_oflag &= ~tcflag_t(OPOST);
+        t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        t.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+        t.c_cflag |= CS8;
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+    }
+
+    void enter_screen() {
+        out_ += cap_smcup_;
+        if (xterm_) out_ += kMetaOn;
+        if (!utf8_) out_ += terminal_cap("enacs");
+    }
+
+    // Back from a stop: the terminal is taken again and everything is drawn anew, at the size the
+    // window has now.
+    void resume() {
+        g_continued = 0;
+        // After a SIGSTOP the terminal was never put back: its modes are still ours.
+        if (g_handed_back) enter_raw_mode();
+        else if (g_have_termios) apply_raw_mode();
+        g_handed_back = 0;
+        enter_screen();
+        rows_ = cols_ = -1;
+        shown_cursor_ = -1;
+        g_resize_signal = 1;
+        handle_resize();
+    }
+
+    // Ctrl-Z typed: whatever is drawn goes out first, then the job stops.
+    void suspend() {
+        flush();
+        ::kill(0, SIGTSTP);
     }
 
     int video_mode() const override { return mono_ ? 7 : 3; }
@@ -212,24 +295,33 @@ public:
     void update() {
         present_pending_ = false;
         if (!g_open) return;
+        if (g_continued) resume();
         if (g_resize_signal) handle_resize();
         if (too_small_) return;
+        int top = view_top(rows_, *this);
+        if (top != top_) {
+            // The view moved: every row is compared again with what the terminal shows.
+            top_ = top;
+            presented_valid_ = false;
+        }
+        const int shown_rows = rows_ < kScreenRows ? rows_ : kScreenRows;
         // What is unchanged since the last update is passed over row by row.
         int vis = !cursor_visible() ? 0 : (cursor_start == 0 ? 2 : 1);
         if (presented_valid_ && vis == shown_cursor_ && cursor_row == cur_row_ && cursor_col == cur_col_ &&
             std::memcmp(vram, presented_, sizeof presented_) == 0)
             return;
-        for (int r = 0; r < kScreenRows; ++r) {
+        for (int t = 0; t < shown_rows; ++t) {
+            const int r = t + top_;
             const std::size_t row_bytes = sizeof(Cell) * kScreenCols;
             if (presented_valid_ && std::memcmp(vram + r * kScreenCols, presented_ + r * kScreenCols, row_bytes) == 0)
                 continue;
             for (int c = 0; c < kScreenCols; ++c) {
-                int i = r * kScreenCols + c;
-                Cell want = shown_form(vram[i]);
+                Cell want = shown_form(vram[r * kScreenCols + c]);
+                int i = t * kScreenCols + c;
                 if (want == shown_[i]) continue;
                 // Writing the last cell of a terminal that scrolls on it would lose the top row.
-                if (r == rows_ - 1 && c == cols_ - 1 && scrolls_at_end_) continue;
-                move_to(r, c);
+                if (t == rows_ - 1 && c == cols_ - 1 && scrolls_at_end_) continue;
+                move_to(t, c);
                 put_cell(want);
                 shown_[i] = want;
             }
@@ -240,21 +332,22 @@ public:
             out_ += vis == 0 ? cap_civis_ : vis == 2 && !cap_cvvis_.empty() ? cap_cvvis_ : cap_cnorm_;
             shown_cursor_ = vis;
         }
-        move_to(cursor_row, cursor_col);
+        int cr = cursor_row - top_;
+        move_to(cr < 0 ? 0 : cr >= shown_rows ? shown_rows - 1 : cr, cursor_col);
         flush();
     }
 
     KeyRead read_key(KeyEvent& out, bool wait) override {
         if (wait && present_pending_) present_now();
         for (;;) {
-            if (decoder_.pop(out)) return KeyRead::Key;
+            if (pop_key(out)) return KeyRead::Key;
             if (g_terminate_signal) return KeyRead::Terminate;
             if (g_break_signal) {
                 g_break_signal = 0;
                 out = KeyEvent{3, 0};
                 return KeyRead::Key;
             }
-            if (g_resize_signal) present_now();
+            if (g_resize_signal || g_continued) present_now();
             // Long jobs ask for a key between every few bytes of work (a pause or Esc while
             // printing): the terminal is looked at once a millisecond at most, which no one can
             // type faster than.
@@ -280,10 +373,18 @@ public:
                     g_terminate_signal = 1;
                     continue;
                 }
-                for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], now);
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (buf[i] == kKeyCtrlZ) {
+                        suspend();
+                        continue;
+                    }
+                    decoder_.feed(buf[i], now);
+                }
             }
             decoder_.tick(now);
-            if (decoder_.pop(out)) return KeyRead::Key;
+            if (g_continued) present_now();
+            if (pop_key(out)) return KeyRead::Key;
+            if (g_terminate_signal) return KeyRead::Terminate;
             if (!wait && rc == 0) return KeyRead::None;
         }
     }
@@ -312,6 +413,16 @@ public:
 
     bool too_small() const { return too_small_; }
 
+    // The next decoded key. While the window is too small the screen cannot be seen, so keys are
+    // dropped, except Esc, which gives up: the program saves and ends as when the terminal closes.
+    bool pop_key(KeyEvent& out) {
+        while (decoder_.pop(out)) {
+            if (!too_small_) return true;
+            if (out == KeyEvent{kKeyEsc, 0}) g_terminate_signal = 1;
+        }
+        return false;
+    }
+
     // Reads the window size; when it changed, starts over from a cleared screen (or the notice
     // that the window is too small).
     void handle_resize() {
@@ -325,10 +436,11 @@ public:
         if (rows == rows_ && cols == cols_) return;
         rows_ = rows;
         cols_ = cols;
-        too_small_ = rows_ < kScreenRows || cols_ < kScreenCols;
+        too_small_ = rows_ < kMinTermRows || cols_ < kMinTermCols;
+        top_ = -1;
         clear_screen();
         if (too_small_) {
-            out_ += kTooSmall;
+            out_ += kTooSmallNotice;
             cur_col_ = -1;
         }
         flush();
@@ -353,7 +465,7 @@ private:
             for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) acs_map_[std::uint8_t(acsc[i]) & 0x7F] = acsc[i + 1];
             if (cap_smacs_.empty()) acs_map_[0] = 0;
         }
-        mono_ = terminal_number("colors") < 8 || terminal_cap("setaf", 1).empty() || terminal_cap("setab", 1).empty();
+        mono_ = no_color_ || terminal_number("colors") < 8 || terminal_cap("setaf", 1).empty() || terminal_cap("setab", 1).empty();
         for (int i = 0; i < 8 && !mono_; ++i) {
             cap_setaf_[i] = terminal_cap("setaf", i);
             cap_setab_[i] = terminal_cap("setab", i);
@@ -367,7 +479,7 @@ private:
         if (!utf8_) restore += cap_rmacs_;
         restore += cap_sgr0_;
         restore += cap_cnorm_;
-        restore += kMetaRestore;
+        if (xterm_) restore += kMetaRestore;
         restore += cap_rmcup_;
         g_restore_len = restore.size() < sizeof g_restore ? restore.size() : 0;
         std::memcpy(g_restore, restore.data(), g_restore_len);
@@ -510,6 +622,9 @@ private:
     }
 
     bool utf8_ = true;
+    bool xterm_ = false;
+    bool no_color_ = false;
+    int top_ = -1;  // the screen row shown on the terminal's top row
     bool mono_ = false;
     bool ansi_ = false;
     bool scrolls_at_end_ = false;

@@ -1,5 +1,6 @@
 #include "returns/names.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -24,4 +25,31 @@ void show_file_name(char* name) {
     std::size_t n = strnlen(name, 12);
     while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
     std::snprintf(g_ed.file_label, sizeof g_ed.file_label, "%12.12s", name);
+}
+
+bool return_name_of_arg(std::string_view arg, std::string& name) {
+    if (arg.find('/') != std::string_view::npos) return false;
+    name.assign(arg);
+    if (name.size() > 4 && name[name.size() - 4] == '.') {
+        std::string ext = name.substr(name.size() - 3);
+        for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == "H97" || ext == "J97") name.resize(name.size() - 4);
+    }
+    return true;
+}
+
+bool take_return_name(const char* program, std::vector<char*>& args, std::string& storage) {
+    if (args.size() < 2) return true;
+    if (!return_name_of_arg(args[1], storage)) {
+        std::string_view arg = args[1];
+        auto slash = arg.rfind('/');
+        std::string dir(arg.substr(0, slash)), base(arg.substr(slash + 1));
+        std::fprintf(stderr,
+                     "%s: %s: a return is named without a folder: start the program in the return's folder "
+                     "(cd %s && %s %s)\n",
+                     program, args[1], dir.empty() ? "/" : dir.c_str(), program, base.empty() ? "NAME" : base.c_str());
+        return false;
+    }
+    args[1] = storage.data();
+    return true;
 }

@@ -382,6 +382,11 @@ TEST(CsvImport, HeaderFaultsNameTheColumn) {
         {"line1_gross,recipient_shoe_size\n1,2\n",
          {"in.csv:1: recipient_shoe_size: no such field in a Form 1042-S", "talvo-csv: nothing imported"}},
         {"line1_gross,LINE1_GROSS\n", {"in.csv:1: LINE1_GROSS: column given twice", "talvo-csv: nothing imported"}},
+        // A header written with another separator is one unknown column: the separator is named.
+        {"recipient_last_name;line1_gross;line1_tax_rate\nSmith;1;30\n",
+         {"in.csv:1: the header seems to use \";\" as its separator: give --separator ';'", "talvo-csv: nothing imported"}},
+        {"recipient_last_name\tline1_gross\n",
+         {"in.csv:1: the header seems to use a tab as its separator: give --separator tab", "talvo-csv: nothing imported"}},
         {"", {"in.csv: the file is empty: a header row naming the columns must come first"}},
         {"recipient_last_name\n\"Smith\n", {"in.csv:2: not valid CSV: a quote out of place, or a quoted field never closed",
                                             "talvo-csv: nothing imported"}},
@@ -592,7 +597,7 @@ TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {
         Outcome r = run(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.status == kCsvUsage) {
-            EXPECT_FALSE(r.err.empty());
+            EXPECT_NE(r.err.find("talvo-csv --help"), std::string::npos) << r.err;
         }
     }
     EXPECT_FALSE(env.dir.exists("ACME.J97") && env.j97().size() > 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/screen_view.h"
 #include "tests/test_support.h"
 #include "toolkit/screen.h"
 
@@ -68,6 +69,42 @@ TEST(Windows, StackKeepsCoveredWindowsAndRepaintsOnClose) {
     EXPECT_EQ(win_close_top(), 2);
     EXPECT_FALSE(s.host.screen_contains("third"));
     (void)c;
+}
+
+// A 24-row terminal shows rows 2 to 25 unless the cursor or the window opened last needs row 1;
+// the host learns that window's rows from the stack as it changes.
+TEST(Windows, TwentyFourRowViewFollowsTheCursorAndTheTopWindow) {
+    Screen s;
+    s.host.set_cursor_pos(5, 10);
+    EXPECT_EQ(view_top(25, s.host), 0);
+    EXPECT_EQ(view_top(40, s.host), 0);
+    EXPECT_EQ(view_top(24, s.host), 1);
+    s.host.set_cursor_pos(0, 10);
+    EXPECT_EQ(view_top(24, s.host), 0);
+    s.host.set_cursor_shape(32, 0);  // hidden: the cursor needs no row
+    EXPECT_EQ(view_top(24, s.host), 1);
+
+    int menu = win_open(2, 2, 20, 10, kFrameSingle, "", 0x07, 0x07);  // frame on row 1
+    EXPECT_EQ(s.host.window_top, 0);
+    EXPECT_EQ(s.host.window_bottom, 11);
+    EXPECT_EQ(view_top(24, s.host), 0);
+    int box = win_open(10, 22, 20, 4, nullptr, "", 0x07, 0x07);  // rows 22 to 25
+    EXPECT_EQ(s.host.window_top, 21);
+    EXPECT_EQ(s.host.window_bottom, 24);
+    EXPECT_EQ(view_top(24, s.host), 1);
+    s.host.set_cursor_pos(0, 3);
+    s.host.set_cursor_shape(6, 7);
+    EXPECT_EQ(view_top(24, s.host), 0);  // the cursor comes first
+    win_close(box);
+    s.host.set_cursor_pos(24, 3);
+    s.host.set_cursor_shape(6, 7);
+    EXPECT_EQ(view_top(24, s.host), 1);
+    s.host.set_cursor_shape(32, 0);
+    EXPECT_EQ(view_top(24, s.host), 0);  // the menu again
+    win_close(menu);
+    EXPECT_EQ(s.host.window_top, -1);
+    s.host.set_cursor_pos(3, 3);
+    EXPECT_EQ(view_top(24, s.host), 1);
 }
 
 TEST(Windows, HandlesAreReusedLastFreedFirstAndTheStackIsBounded) {

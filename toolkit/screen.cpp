@@ -51,12 +51,22 @@ Area window_area(const WindowRecord& w) {
     return {w.left - f, w.top - f, w.right - w.left + 1 + 2 * f, w.bottom - w.top + 1 + 2 * f};
 }
 
+int top_handle() { return V().stack[V().count]; }
+
 void make_region(int h) {
     const WindowRecord& w = V().win[h];
     V().region = {w.top, w.bottom, w.left, w.right};
+    // The host learns where the top window lies, so that a shorter view can keep it whole.
+    if (Host* host = V().host) {
+        if (V().count == 0) {
+            host->window_top = host->window_bottom = -1;
+        } else {
+            Area a = window_area(V().win[top_handle()]);
+            host->window_top = a.top - 1;
+            host->window_bottom = a.top + a.height - 2;
+        }
+    }
 }
-
-int top_handle() { return V().stack[V().count]; }
 
 int stack_index(int h) {
     for (int i = 0; i <= V().count; ++i)

@@ -24,7 +24,8 @@ const ProgramInfo kInfo = {
     "  --type ibm|epson|hp   the printer language (default: the type \"wdprnt\" names)\n"
     "  --paper letter|a4     the paper (default: letter)",
 };
-constexpr const char* kUsage = "Usage: prn2pdf [--type ibm|epson|hp] [--paper letter|a4] IN OUT.pdf\n";
+constexpr const char* kUsage =
+    "Usage: prn2pdf [--type ibm|epson|hp] [--paper letter|a4] IN OUT.pdf\nSee prn2pdf --help.\n";
 
 bool language_named(std::string_view name, PrinterLanguage& language) {
     for (PrinterLanguage l : {PrinterLanguage::Ibm, PrinterLanguage::Epson, PrinterLanguage::Hp}) {
