@@ -166,7 +166,7 @@ void put_zero_filled(char* at, std::size_t n, std::string_view text) {
     std::string rest;
     for (char c : text)
         if (c != '_' && c != ' ' && c != '.') rest += c;
-    if (is_blank(rest) || amount_value(rest) == 0) {
+    if (is_blank(rest) || amount_cents(rest) == 0) {
         std::memset(at, '0', n);
         return;
     }
@@ -189,7 +189,7 @@ void put_field(char* at, const MagField& f, const MagSource& src) {
     case F::Digits: put_blank_padded(at, n, digits_of(value)); break;
     case F::Number: put_zero_filled(at, n, value); break;
     case F::NumberOrBlank:
-        if (is_blank(value) || amount_value(value) == 0) put_blank_padded(at, n, "");
+        if (is_blank(value) || amount_cents(value) == 0) put_blank_padded(at, n, "");
         else put_zero_filled(at, n, value);
         break;
     default: put_blank_padded(at, n, value); break;

@@ -73,8 +73,10 @@ TEST(MainControl, PageKeys) {
         {"PgDn goes to page 2 at its first field", {kScanPgDn}, "page 2", 2, 15},
         {"PgDn from page 3 wraps to page 1 at its first field", {kScanPgDn, kScanPgDn, kScanPgDn}, "page 1", 5, 21},
         {"PgUp on page 1 stays and re-enters at the last field", {kScanPgUp}, "page 1", 22, 67},
-        {"PgUp from page 2 is page 1 at its last field", {kScanPgDn, kScanPgUp}, "page 1", 22, 67},
-        {"Up on the first field of page 2 goes back", {kScanPgDn, kScanUp}, "page 1", 22, 67},
+        // Leaving April's first liability recomputes the totals: March's shows 0.00, the cursor
+        // waits after it.
+        {"PgUp from page 2 is page 1 at its last field", {kScanPgDn, kScanPgUp}, "page 1", 22, 77},
+        {"Up on the first field of page 2 goes back", {kScanPgDn, kScanUp}, "page 1", 22, 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,12 +248,18 @@ TEST(MainControl, ComputedTotalsTooWideForAnAmountAreNeverWipedByTheCursor) {
     host.key(kScanPgDn).key(kScanPgDn);              // page 3
     for (int i = 0; i < 6; ++i) host.type("\r");    // to line 64
     host.type("9999999\r").type("1\r");           // line 65; the cursor is on line 66
+    host.type(" ");                                 // "Line 66 exceeds 9,999,999.99."
     host.type("\r").key(kScanUp).key(kScanDown);    // over line 66 and back onto it
     host.type("\x1bY");
+    host.record_screens = true;
     EXPECT_EQ(run(host, {"ACME"}), 0);
     Record1042 r = read_return(dir, "ACME.H97");
-    EXPECT_STREQ(r.line66_payments, "10000000.0");
-    EXPECT_STREQ(r.line68_overpayment, "10000000.0");
+    // A total too large for its field is told and never stored as a figure.
+    EXPECT_STREQ(r.line66_payments, "*OVERFLOW*");
+    EXPECT_STREQ(r.line68_overpayment, "*OVERFLOW*");
+    bool told = false;
+    for (const auto& screen : host.screens) told |= screen.find("Line 66 exceeds 9,999,999.99.") != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 TEST(MainControl, AConversionOfTheOpenReturnIsReadAgain) {

@@ -279,6 +279,8 @@ Record1042 full_return() {
     put(r.line61_total, "    194.50");
     put(r.line62a_magnetic, "_________");
     put(r.line62b_paper, "         1");
+    put(r.s1042_gross, "   1500.00");  // the sums of its Forms 1042-S, which make line 63
+    put(r.s1042_tax, "    194.50");
     put(r.line63a_gross, "   1500.00");
     put(r.line63b_tax, "    194.50");
     put(r.line64_deposits, "    200.00");
@@ -322,7 +324,8 @@ std::string golden_1042(const Codes& c) {
                       {19, 2, "      7.00"}};
         for (const Filled& f : filled)
             if (f.row == row && f.col == col) return u(f.v);
-        return blank10;
+        // A print recomputes the totals: a month without liabilities totals 0.00.
+        return row % 5 == 4 ? u("      0.00") : blank10;
     };
     std::vector<std::string> lines = {
         c.bold_on + " 1042      ANNUAL WITHHOLDING TAX RETURN FOR U.S. SOURCE INCOME" + rep(11) + "1997",
