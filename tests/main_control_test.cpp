@@ -262,6 +262,37 @@ TEST(MainControl, ComputedTotalsTooWideForAnAmountAreNeverWipedByTheCursor) {
     EXPECT_TRUE(told);
 }
 
+// Every total follows its inputs whatever field was typed last and however the page is left; the
+// calculator's result pastes into an amount the user types, never into a computed total.
+TEST(MainControl, TotalsFollowEveryInputAndAltPPastesOnlyWhereTyped) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME"));
+    HeadlessHost host;
+    host.key(kScanPgDn).type("12.5").key(kScanPgDn);  // April's first period, left with PgDn
+    for (int i = 0; i < 6; ++i) host.type("\r");      // to line 64
+    host.alt('c').type("\r").type("1234567.8\r+").type("\x1b");  // the calculator: 1234567.80
+    host.alt('p').type("\r");                        // line 64 takes it, then on to line 65
+    host.type("10\r").alt('p');                      // on line 66: nothing happens
+    host.key(kScanPgUp).type("\x1bY");
+    host.record_screens = true;
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_EQ(host.keys_left(), 0u);
+    for (const auto& screen : host.screens) {
+        const std::size_t at = screen.find("66  Total payments");
+        if (at == std::string::npos) continue;
+        const std::string line66 = screen.substr(at, screen.find('\n', at) - at);
+        EXPECT_EQ(line66.find("1234567.80"), std::string::npos) << line66;
+    }
+    Record1042 r = read_return(dir, "ACME.H97");
+    EXPECT_STREQ(r.liability[0][3], "     12.50");
+    EXPECT_STREQ(r.month_total[3], "     12.50");
+    EXPECT_STREQ(r.line61_total, "     12.50");
+    EXPECT_STREQ(r.line64_deposits, "1234567.80");
+    EXPECT_STREQ(r.line66_payments, "1234577.80");
+    EXPECT_STREQ(r.line67_balance_due, "");
+    EXPECT_STREQ(r.line68_overpayment, "1234565.30");
+}
+
 TEST(MainControl, AConversionOfTheOpenReturnIsReadAgain) {
     TempDir dir;
     Record1042 prior{};
