@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "toolkit/kbd.h"
 
 namespace {
 

@@ -8,6 +8,8 @@ namespace {
 
 // The first line of every month on Form 1042, January to December; its total is on line L + 4.
 constexpr int kMonthFirstLine[12] = {1, 21, 41, 6, 11, 16, 26, 31, 36, 46, 51, 56};
+constexpr const char* kMonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // Collects the name of the first total that does not fit.
 struct Overflows {
@@ -57,7 +59,9 @@ std::string form1042_recompute(Record1042& r) {
     const AmountSum over68 = at_least_zero(AmountSum(pay66).subtract(tot61));
 
     for (int m = 0; m < 12; ++m) {
-        const std::string name = "Line " + std::to_string(kMonthFirstLine[m] + 4);
+        // Named as the form names it: "Line 5 (JAN TOTAL)".
+        const std::string name =
+            "Line " + std::to_string(kMonthFirstLine[m] + 4) + " (" + kMonthNames[m] + " TOTAL)";
         out.write(r.month_total[m], total[m], name.c_str());
     }
     out.write(r.line61_total, tot61, "Line 61");

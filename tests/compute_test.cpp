@@ -98,7 +98,7 @@ TEST(Form1042Recompute, TotalsTooLargeAreToldAndNeverAFigure) {
     for (int p = 0; p < 4; ++p) set(r.liability[p][0], "4749999.53");  // January: 18,999,998.12
     set(r.s1042_gross, "*OVERFLOW*");
     set(r.form1000_gross, "      1.00");
-    EXPECT_EQ(form1042_recompute(r), "Line 5 exceeds 9,999,999.99.");
+    EXPECT_EQ(form1042_recompute(r), "Line 5 (JAN TOTAL) exceeds 9,999,999.99.");
     EXPECT_EQ(slot_text(r.month_total[0]), "*OVERFLOW*");
     EXPECT_EQ(slot_text(r.line61_total), "*OVERFLOW*");
     EXPECT_EQ(slot_text(r.line67_balance_due), "*OVERFLOW*");

@@ -236,6 +236,20 @@ TEST_F(PrintTest, Form1042SCopySetOnEpsonAndHp) {
     }
 }
 
+// The totals printed are those of the lines printed, whatever totals the form was saved with.
+TEST_F(PrintTest, ACopySetPrintsTheTotalsOfItsLines) {
+    dir.write("wdprnt", kEpson.wdprnt);
+    Record1042S stale = full_record();
+    put(stale.line1_net_income, "    899.99");
+    put(stale.total_gross, "   1499.99");
+    put(stale.total_net_income, "*OVERFLOW*");
+    put(stale.total_tax_withheld, "");
+    g_rec.r1042s = stale;
+    EXPECT_EQ(print_1042s_set(), 1);
+    EXPECT_EQ(printed(), golden_set(kEpson));
+    EXPECT_STREQ(g_rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
+}
+
 TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
     dir.write("wdprnt", kEpson.wdprnt);
     g_rec.r1042s = full_record();
