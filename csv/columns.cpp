@@ -222,6 +222,7 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
             fmt_amount(f.buffer);
         }
         const int v = form_hook(page, f.buffer, f.width, index);
+        g_form.told.clear();  // a total too large is told once the row's lines are computed, below
         if (v != kAccept && v != kAcceptRedraw && !is_echo(column, v, faulted)) fault(column, verdict_text(v));
     }
     if (s1042_same_codes(r))

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -217,6 +217,7 @@ void form_settle_typing(const FormEngine& engine) {
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
     std::uint8_t saved_attr = g_video.attr;
     g_form.typing = nullptr;
+    g_form.told.clear();
     win_clear();
     int count = 0;
     while (count <= kMaxFieldEntries && table[count].column != 0) ++count;
