@@ -222,12 +222,16 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
             fmt_amount(f.buffer);
         }
         const int v = form_hook(page, f.buffer, f.width, index);
+        g_form.told.clear();  // a total too large is told once the row's lines are computed, below
         if (v != kAccept && v != kAcceptRedraw && !is_echo(column, v, faulted)) fault(column, verdict_text(v));
     }
     if (s1042_same_codes(r))
         fault(csv_column_index(kSameCodesColumn), std::string(kSameCodesText[0]) + " " + kSameCodesText[1]);
 
-    s1042_lines_recompute(r);
+    // A total too large for its field refuses the row, as the screen tells it.
+    // (An amount refused above is no figure to add: its fault is told already.)
+    if (const std::string told = s1042_lines_recompute(r); !told.empty() && faults.empty())
+        fault(csv_column_index("total_gross"), told);
     out = r;
     return faults.empty();
 }

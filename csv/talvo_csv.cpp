@@ -255,7 +255,8 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     const std::string h97 = data_file_name(name.c_str(), ".H97");
     bool saved = s1042_open(name.c_str());
     if (saved) {
-        form1042s_summarize();
+        if (const std::string told = form1042s_summarize(); !told.empty())
+            std::fprintf(err, "talvo-csv: %s: %s\n", h97.c_str(), told.c_str());
         g_rec.r1042.padding[0] = 0;
         saved = write_file_atomic(h97, &g_rec.r1042, sizeof g_rec.r1042);
     }

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include "toolkit/kbd.h"
 
 namespace {
 
@@ -81,36 +76,6 @@ constexpr bool date_matches(std::string_view t, std::string_view shape) {
         if (!ok) return false;
     }
     return true;
-}
-
-// "%7.2f" of a single-precision value, independent of the locale.
-std::string fixed_7_2(float value) {
-    char buf[64];
-    char* end = buf;
-    // A float times 100 is exact in a double (24 bits of mantissa times 25, shifted), so rounding
-    // that product to an integer, ties to even, gives the cents the general conversion prints;
-    // amounts are formatted at every field and every sum, so the common case takes this path.
-    const double cents = double(value) * 100.0;
-    if (std::isfinite(cents) && std::fabs(cents) < 9e15) {
-        std::uint64_t n = std::uint64_t(std::fabs(std::nearbyint(cents)));
-        char digits[24];
-        int k = 0;
-        do {
-            digits[k++] = char('0' + n % 10);
-            n /= 10;
-        } while (n > 0 || k < 3);  // at least one digit before the point
-        if (std::signbit(value)) *end++ = '-';
-        while (k > 2) *end++ = digits[--k];
-        *end++ = '.';
-        *end++ = digits[1];
-        *end++ = digits[0];
-    } else {
-        auto [stop, ec] = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::fixed, 2);
-        end = ec == std::errc() ? stop : buf;
-    }
-    std::string s(buf, end);
-    if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
-    return s;
 }
 
 std::string right_justified(std::string s) {
@@ -190,7 +155,7 @@ int ein_check(std::string_view text) {
 }
 
 bool country_code_ok(std::string_view text) {
-    if (text.size() < 2) return false;
+    if (text.size() != 2) return false;  // the whole text is the code
     const char code[2] = {upper(text[0]), upper(text[1])};
     return std::binary_search(kCountryCodes.begin(), kCountryCodes.end(), std::string_view(code, 2));
 }
@@ -201,40 +166,103 @@ bool tax_rate_ok(int value) { return listed(kTaxRates, value); }
 bool exemption_code_ok(int value) { return value >= 0 && value <= 5; }
 
 void pad_code(char* text) {
-    const int v = code_value(text);
-    if (v < 0 || v > 9) return;
+    const std::optional<int> v = code_parse(text);
+    if (!v || *v > 9) return;  // only a code read from its whole text is written back
+    const int digit = *v;
     text[0] = '0';
-    text[1] = char('0' + v);
+    text[1] = char('0' + digit);
     text[2] = '\0';
 }
 
-bool is_number(std::string_view text) {
+bool is_number(std::string_view text) { return decimal_parse(text, 2).has_value() || text.empty(); }
+
+std::optional<std::int64_t> decimal_parse(std::string_view text, int decimals) {
+    constexpr std::int64_t kBound = 1'000'000'000'000'000;  // 10^15 units: out of every range
     std::size_t i = 0;
-    bool first = true;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        if (first && i < text.size() && text[i] == '-') ++i;
-        first = false;
-        const char c = at(text, i);  // NUL after a trailing blank or a lone minus: not a number
-        if (c < '.' || c > '9' || c == '/') return false;
-        ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    std::int64_t units = 0;
+    int digits = 0, decimals_read = 0;
+    bool point = false, round_up = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!is_digit(c)) return std::nullopt;
+        ++digits;
+        if (point && decimals_read == decimals) {  // the first digit past the kept decimals rounds
+            round_up = c >= '5';
+            ++decimals_read;
+            continue;
+        }
+        if (point && decimals_read > decimals) continue;
+        if (point) ++decimals_read;
+        units = std::min(units * 10 + (c - '0'), kBound);
     }
-    return true;
+    if (digits == 0) return std::nullopt;
+    for (; decimals_read < decimals; ++decimals_read) units = std::min(units * 10, kBound);
+    if (round_up) units = std::min(units + 1, kBound);
+    return negative ? -units : units;
+}
+
+std::optional<Cents> amount_parse(std::string_view text) {
+    if (is_blank(text)) return Cents{0};
+    return decimal_parse(text, 2);
+}
+
+Cents amount_cents(std::string_view text) { return amount_parse(text).value_or(0); }
+
+std::string amount_text(Cents c) {
+    const std::uint64_t magnitude = c < 0 ? 0 - std::uint64_t(c) : std::uint64_t(c);
+    std::string s = std::to_string(magnitude / 100);
+    s += '.';
+    s += char('0' + magnitude % 100 / 10);
+    s += char('0' + magnitude % 10);
+    if (c < 0) s.insert(0, 1, '-');
+    if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
+    return s;
+}
+
+bool is_amount_overflow(std::string_view text) { return trim_blanks(text) == kAmountOverflowText; }
+
+AmountSum& AmountSum::add(std::string_view text) {
+    if (is_amount_overflow(text)) overflow = true;
+    cents += amount_cents(text);
+    return *this;
+}
+
+AmountSum& AmountSum::subtract(std::string_view text) {
+    if (is_amount_overflow(text)) overflow = true;
+    cents -= amount_cents(text);
+    return *this;
+}
+
+AmountSum& AmountSum::add(const AmountSum& other) {
+    overflow |= other.overflow;
+    cents += other.cents;
+    return *this;
+}
+
+AmountSum& AmountSum::subtract(const AmountSum& other) {
+    overflow |= other.overflow;
+    cents -= other.cents;
+    return *this;
 }
 
 bool amount_fits(std::string_view text) {
-    const float value = to_single(amount_value(text));
-    return double(value) <= 9999999.99 && fixed_7_2(value).size() <= 10;
+    const std::optional<Cents> c = amount_parse(text);
+    return c && amount_in_range(*c);
 }
 
-void fmt_amount(char* text) {
-    if (*text == '\0') return;  // an empty field stays empty
-    if (!amount_fits(text)) {
-        bell();
-        std::strcpy(text, "0000000.00");
-        return;
-    }
-    std::strcpy(text, right_justified(fixed_7_2(to_single(amount_value(text)))).c_str());
+bool fmt_amount(char* text) {
+    if (*text == '\0') return true;  // an empty field stays empty
+    const std::optional<Cents> c = decimal_parse(text, 2);
+    if (!c || !amount_in_range(*c)) return false;
+    std::strcpy(text, right_justified(amount_text(*c)).c_str());
+    return true;
 }
 
 bool date_check(std::string_view text) {
@@ -280,47 +308,6 @@ int date_normalize(char* text) {
     return int(j);
 }
 
-double amount_value(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && is_space(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t start = i;
-    std::size_t digits = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && is_digit(text[i]); ++i) ++digits;
-    if (digits == 0) return 0.0;
-
-    // Up to 15 digits the digits make an integer that a double holds exactly, and dividing it by
-    // the (exact) power of ten rounds once, correctly: the same value the general conversion
-    // gives, at a fraction of its cost. Every amount of every form is read this way.
-    if (digits <= 15) {
-        static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        std::int64_t m = 0;
-        int decimals = 0;
-        bool after_point = false;
-        for (std::size_t k = start; k < i; ++k) {
-            if (text[k] == '.') {
-                after_point = true;
-                continue;
-            }
-            m = m * 10 + (text[k] - '0');
-            decimals += after_point;
-        }
-        const double value = double(m) / kPow10[decimals];
-        return negative ? -value : value;
-    }
-
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + i, value,
-                                           std::chars_format::fixed);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) value = HUGE_VAL;
-    return negative ? -value : value;
-}
-
 int code_value(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && is_space(text[i])) ++i;
@@ -335,18 +322,28 @@ int code_value(std::string_view text) {
     return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-float to_single(double value) {
-    if (value > double(FLT_MAX)) return HUGE_VALF;
-    if (value < -double(FLT_MAX)) return -HUGE_VALF;
-    return float(value);
+std::optional<int> code_parse(std::string_view text) {
+    const std::string_view t = trim_blanks(text);
+    if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), is_digit)) return std::nullopt;
+    return code_value(t);
 }
 
-void format_amount_into(char* slot, std::size_t slot_size, float value) {
-    copy_into(slot, slot_size, right_justified(fixed_7_2(value)));
+void format_amount_into(char* slot, std::size_t slot_size, Cents value) {
+    copy_into(slot, slot_size, right_justified(amount_text(value)));
 }
 
-void format_fixed_into(char* slot, std::size_t slot_size, float value) {
-    copy_into(slot, slot_size, fixed_7_2(value));
+bool format_total_into(char* slot, std::size_t slot_size, const AmountSum& total) {
+    if (!total.fits()) {
+        copy_into(slot, slot_size, kAmountOverflowText);
+        return false;
+    }
+    format_amount_into(slot, slot_size, total.cents);
+    return true;
+}
+
+bool format_fixed_total_into(char* slot, std::size_t slot_size, const AmountSum& total) {
+    copy_into(slot, slot_size, total.fits() ? amount_text(total.cents) : std::string(kAmountOverflowText));
+    return total.fits();
 }
 
 void format_count_into(char* slot, std::size_t slot_size, long value) {

@@ -59,7 +59,8 @@ struct VerdictBox {
 };
 
 // The editor's own checks: an amount that is not a number, a date that has no date's form.
-constexpr int kVerdictNotNumber = -1, kVerdictNotDate = -2;
+// An amount too large (or too negative) for its field is refused with a message of its own.
+constexpr int kVerdictNotNumber = -1, kVerdictNotDate = -2, kVerdictTooLarge = -3;
 
 // What the message box of a verdict (or of an editor check) says, as one line: the lines that tell
 // what is wrong, without the key prompt. Empty for a verdict that has no box.
@@ -98,6 +99,9 @@ inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.prompt_fg != kM
 // terminal closing) interrupts it there.
 struct FormEditState {
     const FieldDef* typing = nullptr;
+    // What a hook's recomputation has to tell (a total too large for its field); the editor shows
+    // it after the field's own verdict and empties it.
+    std::string told;
 };
 extern FormEditState g_form;
 

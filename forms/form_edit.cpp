@@ -20,9 +20,15 @@ constexpr std::uint8_t kStatusColour = 0x30;  // black on cyan
 constexpr std::uint8_t kMonoHighlight = 0x70;
 
 // The message of every verdict and of the two built-in checks.
-constexpr int kAmountBox = kVerdictNotNumber, kDateBox = kVerdictNotDate;
+constexpr int kAmountBox = kVerdictNotNumber, kDateBox = kVerdictNotDate, kTooLargeBox = kVerdictTooLarge;
 const VerdictBox kVerdictBoxes[] = {
     {kAmountBox, {5, 5, 20, 4}, {{2, 2, "Not a valid number."}, {3, 4, "< PRESS ANY KEY >"}}, 2, 1},
+    {kTooLargeBox,
+     {5, 5, 40, 4},
+     {{2, 1, "The amount is too large for its field."},
+      {2, 2, "From -999,999.99 to 9,999,999.99 only."},
+      {2, 4, "          < PRESS ANY KEY >"}},
+     3, 2},
     {kDateBox,
      {30, 4, 36, 4},
      {{2, 1, "Invalid date: number-number-number"},
@@ -204,13 +210,14 @@ void form_settle_typing(const FormEngine& engine) {
     g_form.typing = nullptr;
     if (f->prompt_bg == kMarker) return;
     // As leaving the field would: a valid amount gets its format, a valid date its six digits.
-    if (f->width == 10 && f->buffer[0] != '\0' && is_number(field_text(*f))) fmt_amount(f->buffer);
+    if (f->width == 10) fmt_amount(f->buffer);  // leaves a text that is no amount as it is
     if (f->width == 8 && f->edit_fg != kMarker && engine.date_check) date_normalize(f->buffer);
 }
 
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
     std::uint8_t saved_attr = g_video.attr;
     g_form.typing = nullptr;
+    g_form.told.clear();
     win_clear();
     int count = 0;
     while (count <= kMaxFieldEntries && table[count].column != 0) ++count;
@@ -248,12 +255,15 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
 
         // The built-in checks judge what the user typed: a read-only field holds a computed value
         // that passing over it must never change (a total wider than an amount slot included).
+        // A text that is not a number, or an amount too large for the field, is kept as typed
+        // for correcting; the totals never count it as another figure.
         if (f.width == 10 && !read_only) {
-            if (!is_number(field_text(f))) show_box(*box_for(engine, kAmountBox), count);
-            if (is_number(field_text(f)) && f.buffer[0] != '\0') {
-                fmt_amount(f.buffer);
+            if (!is_number(field_text(f)))
+                show_box(*box_for(engine, kAmountBox), count);
+            else if (fmt_amount(f.buffer))
                 redraw_resting(f);
-            }
+            else
+                show_box(*box_for(engine, kTooLargeBox), count);
         }
         if (f.width == 8 && f.edit_fg != kMarker && engine.date_check && !read_only) {
             if (!date_check(field_text(f)) && std::strlen(f.buffer) != 6) show_box(*box_for(engine, kDateBox), count);
@@ -270,6 +280,10 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
                 continue;
             }
             show_box(*b, count);
+        }
+        if (!g_form.told.empty()) {
+            box_total_too_large(g_form.told);
+            g_form.told.clear();
         }
 
         switch (key) {
@@ -288,7 +302,8 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
             return kFormAltH;
         case kScanAltP:
             // Without a result yet there is nothing to paste: the field keeps its value.
-            if (f.width == 10 && g_ed.calc_result[0] != '\0')
+            // Only into an amount the user may type: computed totals keep their figures.
+            if (f.width == 10 && !read_only && g_ed.calc_result[0] != '\0')
                 std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
             g_ed.cur_field = here;
             break;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "forms/checks.h"
@@ -24,28 +25,38 @@ struct Slot {
 // No verdict from this rule: the next rule is tried.
 constexpr int kNoVerdict = -1;
 
-// Fields whose leaving recomputes the totals that depend on them. The rules after these still
-// apply to the same field.
+// Fields whose leaving recomputes the totals that depend on them: every amount a total is made
+// of, so no total is ever left stale. The rules after these still apply to the same field.
 struct Trigger {
     Slot field;
-    void (*recompute)();
+    std::string (*recompute)();
 };
 
-void recompute_2758() { calc_balance_due(g_rec.r2758); }
-void recompute_1042() { form1042_recompute(g_rec.r1042); }
-void recompute_1042s() { s1042_lines_recompute(g_rec.r1042s); }
+std::string recompute_2758() { return calc_balance_due(g_rec.r2758); }
+std::string recompute_1042() { return form1042_recompute(g_rec.r1042); }
+std::string recompute_1042s() { return s1042_lines_recompute(g_rec.r1042s); }
 
 constexpr auto kTriggers = [] {
-    std::array<Trigger, 19> t{};
+    std::array<Trigger, 2 + 48 + 5 + 7> t{};
     std::size_t n = 0;
+    auto& f1042 = g_rec.r1042;
+    auto& f1042s = g_rec.r1042s;
+    t[n++] = {g_rec.r2758.line5a_tax, recompute_2758};
     t[n++] = {g_rec.r2758.line5b_credits, recompute_2758};
-    for (auto& last_period : g_rec.r1042.liability[3]) t[n++] = {last_period, recompute_1042};
-    t[n++] = {g_rec.r1042.form1000_tax, recompute_1042};
-    t[n++] = {g_rec.r1042.line65_credit, recompute_1042};
-    t[n++] = {g_rec.r1042.month_total[11], recompute_1042};  // December, a read-only total
-    t[n++] = {g_rec.r1042s.line1_allowances, recompute_1042s};
-    t[n++] = {g_rec.r1042s.line2_allowances, recompute_1042s};
-    t[n++] = {g_rec.r1042s.line2_country_code, recompute_1042s};
+    for (auto& period : f1042.liability)
+        for (auto& month : period) t[n++] = {month, recompute_1042};
+    t[n++] = {f1042.form1000_gross, recompute_1042};
+    t[n++] = {f1042.form1000_tax, recompute_1042};
+    t[n++] = {f1042.line64_deposits, recompute_1042};
+    t[n++] = {f1042.line65_credit, recompute_1042};
+    t[n++] = {f1042.month_total[11], recompute_1042};  // December, a read-only total
+    t[n++] = {f1042s.line1_gross, recompute_1042s};
+    t[n++] = {f1042s.line2_gross, recompute_1042s};
+    t[n++] = {f1042s.line1_allowances, recompute_1042s};
+    t[n++] = {f1042s.line2_allowances, recompute_1042s};
+    t[n++] = {f1042s.line1_tax_withheld, recompute_1042s};
+    t[n++] = {f1042s.line2_tax_withheld, recompute_1042s};
+    t[n++] = {f1042s.line2_country_code, recompute_1042s};
     return n == t.size() ? t : throw "every trigger listed";  // a wrong count stops the build
 }();
 
@@ -101,7 +112,8 @@ constexpr IncomeLine kIncomeLines[] = {
      g_rec.r1042s.line2_country_code},
 };
 
-bool has_gross(const IncomeLine& line) { return amount_value(line.gross.text()) != 0.0; }
+// A gross amount that is not a number is not known to be 0: the line is taken as with income.
+bool has_gross(const IncomeLine& line) { return amount_parse(line.gross.text()).value_or(1) != 0; }
 
 // A code that must be there when the line has gross income.
 int required_code(const IncomeLine& line, std::string_view code) {
@@ -112,14 +124,14 @@ int income_line_verdict(const IncomeLine& line, const char* buffer) {
     if (line.income_code.is(buffer)) {
         const std::string_view code = line.income_code.text();
         if (is_blank(code)) return required_code(line, code);
-        if (!income_code_ok(code_value(code))) return kBadCode;
+        if (!income_code_ok(code_parse(code).value_or(-1))) return kBadCode;
         pad_code(line.income_code.p);
         return kNoVerdict;
     }
     if (line.gross.is(buffer)) return required_code(line, line.income_code.text());
     if (line.allowances.is(buffer)) {
         if (is_blank(line.allowances.text())) return kNoVerdict;
-        const int income_code = code_value(line.income_code.text());
+        const int income_code = code_parse(line.income_code.text()).value_or(-1);
         if (income_code == 15 || income_code == 16) return kNoVerdict;
         std::memset(line.allowances.p, 0, line.allowances.size);
         return kAllowanceCode;
@@ -127,13 +139,13 @@ int income_line_verdict(const IncomeLine& line, const char* buffer) {
     if (line.tax_rate.is(buffer)) {
         if (is_blank(line.tax_rate.text())) return required_code(line, line.tax_rate.text());
         pad_code(line.tax_rate.p);  // the rate is padded before its test
-        return tax_rate_ok(code_value(line.tax_rate.text())) ? kNoVerdict : kBadCode;
+        return tax_rate_ok(code_parse(line.tax_rate.text()).value_or(-1)) ? kNoVerdict : kBadCode;
     }
     if (line.exemption_code.is(buffer)) {
         const std::string_view code = line.exemption_code.text();
         if (is_blank(code)) return required_code(line, code);
-        const int exemption = code_value(code);
-        const int rate = code_value(line.tax_rate.text());
+        const int exemption = code_parse(code).value_or(-1);
+        const int rate = code_parse(line.tax_rate.text()).value_or(0);
         if (!exemption_code_ok(exemption)) return kBadCode;
         if (exemption == 0 && rate == 0) return kBadCode;
         if (exemption != 0 && rate > 0) return kExemptionWithRate;
@@ -159,7 +171,7 @@ int recipient_verdict(const char* buffer) {
     if (kRecipientCode.is(buffer)) {
         const std::string_view code = kRecipientCode.text();
         if (is_blank(code)) return with_income ? kNeedCode : kNoVerdict;
-        if (!recipient_code_ok(code_value(code))) return kBadCode;
+        if (!recipient_code_ok(code_parse(code).value_or(-1))) return kBadCode;
         pad_code(kRecipientCode.p);
         return kNoVerdict;
     }
@@ -181,7 +193,7 @@ int xbox_alone_verdict(std::string_view box) { return is_blank(box) || is_x(box)
 
 int form_hook(const FieldDef* /*table*/, char* buffer, int /*width*/, int /*index*/) {
     for (const Trigger& t : kTriggers)
-        if (t.field.is(buffer)) t.recompute();
+        if (t.field.is(buffer)) g_form.told = t.recompute();
 
     for (const XBoxRule& rule : kXBoxRules)
         if (rule.box.is(buffer)) {

@@ -160,13 +160,19 @@ void put_blank_padded(char* at, std::size_t n, std::string_view text) {
     if (!is_blank(text)) text.copy(at, std::min(text.size(), n));
 }
 
+// A blank text or a number worth 0. A text that is not a number (an overflow mark, a letter) is
+// not: it is copied into its field, where the record's digits check refuses it.
+bool blank_or_zero(std::string_view text) {
+    return is_blank(text) || amount_parse(text) == std::optional<Cents>(0);
+}
+
 // The digits of a number (blanks, underscores and the point left out) padded with zeros on the left
 // to n characters, cut to n when longer; zeros for a number that is blank or 0.
 void put_zero_filled(char* at, std::size_t n, std::string_view text) {
     std::string rest;
     for (char c : text)
         if (c != '_' && c != ' ' && c != '.') rest += c;
-    if (is_blank(rest) || amount_value(rest) == 0) {
+    if (blank_or_zero(rest)) {
         std::memset(at, '0', n);
         return;
     }
@@ -189,7 +195,7 @@ void put_field(char* at, const MagField& f, const MagSource& src) {
     case F::Digits: put_blank_padded(at, n, digits_of(value)); break;
     case F::Number: put_zero_filled(at, n, value); break;
     case F::NumberOrBlank:
-        if (is_blank(value) || amount_value(value) == 0) put_blank_padded(at, n, "");
+        if (blank_or_zero(value)) put_blank_padded(at, n, "");
         else put_zero_filled(at, n, value);
         break;
     default: put_blank_padded(at, n, value); break;

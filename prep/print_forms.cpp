@@ -14,6 +14,7 @@
 #include "forms/checks.h"
 #include "platform/files.h"
 #include "prep/commands.h"
+#include "returns/compute.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
 #include "returns/session.h"
@@ -339,6 +340,7 @@ int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* 
     if (!prn_ready()) return 0;
     CopyPrint copy{};
     copy.rec = g_rec.r1042s;
+    s1042_lines_recompute(copy.rec);  // the totals printed are those of the lines printed
     std::string name = std::string(slot_text(copy.rec.recipient_first_name)) + " " +
                        std::string(slot_text(copy.rec.recipient_last_name));
     copy_text(copy.recipient_name, sizeof copy.recipient_name, name);
@@ -406,7 +408,10 @@ int print_1042s_file() {
     return result;
 }
 
-int print_1042() { return print_layout(form1042_layout(), &g_rec.r1042); }
+int print_1042() {
+    form1042_recompute(g_rec.r1042);  // the totals printed are those of the lines printed
+    return print_layout(form1042_layout(), &g_rec.r1042);
+}
 
 void print_this_form() {
     PrnJob job;

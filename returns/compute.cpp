@@ -1,74 +1,101 @@
 #include "returns/compute.h"
 
+#include <string>
+
 #include "forms/checks.h"
 
 namespace {
 
-// value(a) + value(b), rounded as an amount is kept.
-template <std::size_t N>
-float sum_of(const char (&a)[N], const char (&b)[N]) {
-    return to_single(amount_value(a) + amount_value(b));
-}
+// The first line of every month on Form 1042, January to December; its total is on line L + 4.
+constexpr int kMonthFirstLine[12] = {1, 21, 41, 6, 11, 16, 26, 31, 36, 46, 51, 56};
+constexpr const char* kMonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-template <std::size_t N>
-float difference_of(const char (&a)[N], const char (&b)[N]) {
-    return to_single(amount_value(a) - amount_value(b));
-}
+// Collects the name of the first total that does not fit.
+struct Overflows {
+    std::string first;
+    bool below = false;  // the first one is too negative rather than too large
+    template <std::size_t N>
+    void write(char (&slot)[N], const AmountSum& total, const char* name) {
+        if (!format_total_into(slot, total) && first.empty()) {
+            first = name;
+            below = !total.overflow && total.cents < 0;
+        }
+    }
+    template <std::size_t N>
+    void write_unless_zero(char (&slot)[N], const AmountSum& total, const char* name) {
+        if (total.fits() && total.cents == 0)
+            slot_clear(slot);
+        else
+            write(slot, total, name);
+    }
+    std::string message() const {
+        if (first.empty()) return {};
+        return first + (below ? " is below -999,999.99." : " exceeds 9,999,999.99.");
+    }
+};
 
-// Writes a formatted amount, or empties the slot when the amount is 0.
-template <std::size_t N>
-void format_unless_zero(char (&slot)[N], float value) {
-    if (value != 0.0f)
-        format_amount_into(slot, value);
-    else
-        slot_clear(slot);
+AmountSum sum(std::string_view a, std::string_view b) { return AmountSum{}.add(a).add(b); }
+
+// A difference replaced by 0 when negative.
+AmountSum at_least_zero(AmountSum s) {
+    if (!s.overflow && s.cents < 0) s.cents = 0;
+    return s;
 }
 
 }  // namespace
 
-void form1042_recompute(Record1042& r) {
-    float total[12];
+std::string form1042_recompute(Record1042& r) {
+    Overflows out;
+    AmountSum total[12];
+    for (int m = 0; m < 12; ++m)
+        for (int p = 0; p < 4; ++p) total[m].add(r.liability[p][m]);
+    const AmountSum gross63 = sum(slot_text(r.s1042_gross), slot_text(r.form1000_gross));
+    const AmountSum tax63 = sum(slot_text(r.s1042_tax), slot_text(r.form1000_tax));
+    const AmountSum pay66 = sum(slot_text(r.line64_deposits), slot_text(r.line65_credit));
+    AmountSum tot61;
+    for (const AmountSum& t : total) tot61.add(t);
+    const AmountSum due67 = at_least_zero(AmountSum(tot61).subtract(pay66));
+    const AmountSum over68 = at_least_zero(AmountSum(pay66).subtract(tot61));
+
     for (int m = 0; m < 12; ++m) {
-        double sum = 0.0;
-        for (int p = 0; p < 4; ++p) sum += amount_value(r.liability[p][m]);
-        total[m] = to_single(sum);
+        // Named as the form names it: "Line 5 (JAN TOTAL)".
+        const std::string name =
+            "Line " + std::to_string(kMonthFirstLine[m] + 4) + " (" + kMonthNames[m] + " TOTAL)";
+        out.write(r.month_total[m], total[m], name.c_str());
     }
-    const float gross63 = sum_of(r.s1042_gross, r.form1000_gross);
-    const float tax63 = sum_of(r.s1042_tax, r.form1000_tax);
-    const float pay66 = sum_of(r.line64_deposits, r.line65_credit);
-
-    // Line 61 adds the month totals in month order, kept in single precision after each month.
-    float tot61 = 0.0f;
-    for (float t : total) tot61 = to_single(double(tot61) + double(t));
-
-    float due67 = to_single(double(tot61) - double(pay66));
-    float over68 = to_single(double(pay66) - double(tot61));
-    if (due67 < 0.0f) due67 = 0.0f;
-    if (over68 < 0.0f) over68 = 0.0f;
-
-    for (int m = 0; m < 12; ++m) format_amount_into(r.month_total[m], total[m]);
-    format_amount_into(r.line61_total, tot61);
-    format_amount_into(r.line63a_gross, gross63);
-    format_amount_into(r.line63b_tax, tax63);
-    format_amount_into(r.line66_payments, pay66);
-    format_unless_zero(r.line67_balance_due, due67);
-    format_unless_zero(r.line68_overpayment, over68);
+    out.write(r.line61_total, tot61, "Line 61");
+    out.write(r.line63a_gross, gross63, "Line 63a");
+    out.write(r.line63b_tax, tax63, "Line 63b");
+    out.write(r.line66_payments, pay66, "Line 66");
+    out.write_unless_zero(r.line67_balance_due, due67, "Line 67");
+    out.write_unless_zero(r.line68_overpayment, over68, "Line 68");
+    return out.message();
 }
 
-void s1042_lines_recompute(Record1042S& r) {
-    const float net1 = difference_of(r.line1_gross, r.line1_allowances);
-    const float net2 = difference_of(r.line2_gross, r.line2_allowances);
-    const float gross = sum_of(r.line1_gross, r.line2_gross);
-    const float allowances = sum_of(r.line1_allowances, r.line2_allowances);
-    const float net = to_single(double(gross) - double(allowances));
-    const float withheld = sum_of(r.line1_tax_withheld, r.line2_tax_withheld);
+std::string s1042_lines_recompute(Record1042S& r) {
+    Overflows out;
+    const AmountSum net1 = AmountSum{}.add(r.line1_gross).subtract(r.line1_allowances);
+    const AmountSum net2 = AmountSum{}.add(r.line2_gross).subtract(r.line2_allowances);
+    const AmountSum gross = AmountSum{}.add(r.line1_gross).add(r.line2_gross);
+    const AmountSum allowances = AmountSum{}.add(r.line1_allowances).add(r.line2_allowances);
+    const AmountSum net = AmountSum(gross).subtract(allowances);
+    const AmountSum withheld = AmountSum{}.add(r.line1_tax_withheld).add(r.line2_tax_withheld);
 
-    format_amount_into(r.line1_net_income, net1);
-    format_amount_into(r.line2_net_income, net2);
-    format_amount_into(r.total_gross, gross);
-    format_amount_into(r.total_allowances, allowances);
-    format_amount_into(r.total_net_income, net);
-    format_amount_into(r.total_tax_withheld, withheld);
+    out.write(r.line1_net_income, net1, "Line 1 net income");
+    out.write(r.line2_net_income, net2, "Line 2 net income");
+    out.write(r.total_gross, gross, "Line 3 gross income");
+    out.write(r.total_allowances, allowances, "Line 3 allowances");
+    out.write(r.total_net_income, net, "Line 3 net income");
+    out.write(r.total_tax_withheld, withheld, "Line 3 tax withheld");
+    return out.message();
+}
+
+std::string form1042s_sums_write(Record1042& f, const AmountSum& gross, const AmountSum& tax) {
+    Overflows out;
+    out.write(f.s1042_gross, gross, "The Forms 1042-S gross income");
+    out.write(f.s1042_tax, tax, "The Forms 1042-S tax withheld");
+    return out.message();
 }
 
 bool s1042_same_codes(const Record1042S& r) {
@@ -82,10 +109,12 @@ bool s1042_same_codes(const Record1042S& r) {
            same_value(r.line1_income_code, r.line2_income_code) && same_country;
 }
 
-void calc_balance_due(Record2758& r) {
-    const float balance = difference_of(r.line5a_tax, r.line5b_credits);
-    if (balance != 0.0f)
-        format_fixed_into(r.line5c_balance, balance);  // not right-aligned
-    else
+std::string calc_balance_due(Record2758& r) {
+    const AmountSum balance = AmountSum{}.add(r.line5a_tax).subtract(r.line5b_credits);
+    if (balance.fits() && balance.cents == 0) {
         slot_clear(r.line5c_balance);
+        return {};
+    }
+    if (format_fixed_total_into(r.line5c_balance, balance)) return {};  // not right-aligned
+    return balance.cents < 0 ? "Line 5c is below -999,999.99." : "Line 5c exceeds 9,999,999.99.";
 }

@@ -43,18 +43,22 @@ bool record1042_load(const char* name, bool tell_missing) {
         return false;
     }
     terminate_slots(g_rec.r1042);
-    // A count no return can hold (a damaged file) would drive the Forms 1042-S screen into slots
-    // that were never shown: it is read as the number of whole forms the .J97 holds.
-    if (g_rec.r1042.form_count < 0 || g_rec.r1042.form_count > kMaxForms1042S) {
-        std::int64_t size = regular_file_size(data_file_name(name, ".J97"));
-        std::int64_t whole = size > 0 ? size / std::int64_t(sizeof(Record1042S)) : 0;
-        g_rec.r1042.form_count = std::int16_t(std::min<std::int64_t>(whole, kMaxForms1042S));
+    // A count no return can hold (a damaged file), or one above the whole forms the .J97 holds,
+    // would drive the Forms 1042-S screen into slots that were never shown: it is read as the
+    // number of whole forms the file holds, and line 62 counts them. A count below that stays.
+    const std::int64_t size = regular_file_size(data_file_name(name, ".J97"));
+    const std::int64_t whole = std::min<std::int64_t>(size > 0 ? size / std::int64_t(sizeof(Record1042S)) : 0,
+                                                      kMaxForms1042S);
+    if (g_rec.r1042.form_count < 0 || g_rec.r1042.form_count > whole) {
+        g_rec.r1042.form_count = std::int16_t(whole);
+        format_count_into(g_rec.r1042.line62_count, g_rec.r1042.form_count);
     }
     return true;
 }
 
 bool record1042_save(const char* name) {
     g_rec.r1042.padding[0] = 0;
+    form1042_recompute(g_rec.r1042);  // the totals saved are always those of their lines
     if (write_file_atomic(data_file_name(name, ".H97"), &g_rec.r1042, sizeof g_rec.r1042)) return true;
     box_disk_space();
     return false;
@@ -192,19 +196,19 @@ void s1042_clear() {
     r = kept;
 }
 
-void form1042s_summarize() {
+std::string form1042s_summarize() {
     Record1042& f = g_rec.r1042;
-    float gross = 0, tax = 0;
+    AmountSum gross, tax;
     s1042_for_each(f.form_count, [&](int k, const Record1042S& s) {
-        gross = to_single(double(gross) + amount_value(s.line1_gross) + amount_value(s.line2_gross));
-        tax = to_single(double(tax) + amount_value(s.line1_tax_withheld) + amount_value(s.line2_tax_withheld));
+        gross.add(s.line1_gross).add(s.line2_gross);
+        tax.add(s.line1_tax_withheld).add(s.line2_tax_withheld);
         // The record in memory ends as the last one counted, as with one read per form.
         if (k == f.form_count) g_rec.r1042s = s;
         return true;
     });
     format_count_into(f.line62_count, f.form_count);
-    format_amount_into(f.s1042_gross, gross);
-    format_amount_into(f.s1042_tax, tax);
+    std::string told = form1042s_sums_write(f, gross, tax);
     s1042_close();
-    form1042_recompute(f);
+    std::string total = form1042_recompute(f);
+    return told.empty() ? total : told;
 }

@@ -48,5 +48,6 @@ bool s1042_move_down(int from, int to);
 void s1042_clear();
 
 // Recounts and resums the Forms 1042-S of the open file into Form 1042, closes the file and
-// recomputes the return.
-void form1042s_summarize();
+// recomputes the return. Returns the message naming a total that does not fit its field, or an
+// empty text.
+std::string form1042s_summarize();

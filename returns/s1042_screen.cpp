@@ -129,8 +129,9 @@ void read_current() {
 }
 
 // The record on screen is recomputed and written back to its slot.
-void write_on_screen() {
-    s1042_lines_recompute(g_rec.r1042s);
+void write_on_screen(bool tell = true) {
+    const std::string told = s1042_lines_recompute(g_rec.r1042s);
+    if (tell) box_total_too_large(told);
     s1042_write(g_s1042.on_screen);
 }
 
@@ -157,7 +158,7 @@ void print_this_form() {
 
 void leave_screen() {
     std::memcpy(g_ed.form_label, "1042  ", 7);
-    form1042s_summarize();
+    box_total_too_large(form1042s_summarize());
     g_session.form1042_active = true;
     g_session.s1042_active = false;
 }
@@ -391,6 +392,6 @@ void s1042_screen(const char* name) {
 
 void s1042_emergency_save() {
     // The form on screen is written before the forms are counted, so no typing is lost.
-    if (s1042_is_open()) write_on_screen();
+    if (s1042_is_open()) write_on_screen(false);  // an emergency end asks for no key
     form1042s_summarize();
 }

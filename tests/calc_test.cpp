@@ -19,23 +19,27 @@ TEST(CalcFormat, BothPrecisionsLimitsAndNegatives) {
     Screen s;
     struct Case {
         char precision;
-        double value;
+        CalcValue value;  // ten-thousandths
         const char* shown;
         bool bell;
     } cases[] = {
-        {'2', 12.5, "     12.50", false},
-        {'4', 12.5, "   12.5000", false},
+        {'2', 125000, "     12.50", false},
+        {'4', 125000, "   12.5000", false},
         {'2', 0, "      0.00", false},
-        {'2', 9999999.0, "9999999.00", false},
-        {'2', 10000000.0, "0000000.00", true},
-        {'4', 99999.9999, "99999.9999", false},
-        {'4', 100000.0, "00000.0000", true},
-        {'2', -5, "     -5.00", false},
-        {'2', -999999.99, "-999999.99", false},
+        {'2', 99999990000, "9999999.00", false},
+        {'2', 99999999900, "9999999.99", false},
+        {'2', 100000000000, "0000000.00", true},
+        {'2', 12345678900, "1234567.89", false},  // every cent of a large amount
+        {'2', 50, "      0.01", false},           // shown rounded half away from zero
+        {'2', -50, "     -0.01", false},
+        {'4', 999999999, "99999.9999", false},
+        {'4', 1000000000, "00000.0000", true},
+        {'2', -50000, "     -5.00", false},
+        {'2', -9999999900, "-999999.99", false},
         // Too negative for the 10 characters of a field: the zero pattern, as above the limit.
-        {'2', -1000000.0, "0000000.00", true},
-        {'4', -10000.0, "00000.0000", true},
-        {'4', -9999.5, "-9999.5000", false},
+        {'2', -10000000000, "0000000.00", true},
+        {'4', -100000000, "00000.0000", true},
+        {'4', -99995000, "-9999.5000", false},
     };
     for (const Case& c : cases) {
         g_calc.precision = c.precision;
@@ -87,7 +91,10 @@ TEST(Calc, OperationTable) {
         {"another character changes nothing", "8\r+0\rx9\r+", "     17.00", 0},
         {"Enter takes the offered +", "4\r\r6\r\r", "     10.00", 0},
         {"a blank entry is not a number, then 0", "7\r+\r \r", "      7.00", 1},
-        {"12a is not a number, then 12", "12a\r \r", "     12.00", 1},
+        {"12a is not a number: taken as 0, never as 12", "12a\r \r", "      0.00", 1},
+        {"every cent of large amounts", "234567.89\r+654321.09\r+", " 888888.98", 0},
+        {"a product rounded to the cent", "1234.56\r+0.3\r*", "    370.37", 0},
+        {"the tape adds up to the totals shown", "10\r+3\r/3\r*", "      9.99", 0},
         {"precision 4 refuses 99999.9995", "~99999.9995\r+", "    0.0000", 1},
         {"precision 2 refuses above 9999999.99", "9999999\r+1\r+", "9999999.00", 1},
         {"an overflowing product is undone", "5000\r+3000\r*", "   5000.00", 1},

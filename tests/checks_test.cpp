@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "forms/checks.h"
@@ -29,10 +30,11 @@ TEST(Checks, IsNumber) {
         bool number;
     } cases[] = {
         {"", true},         {"12", true},       {"-5", true},     {"  -5", true},
-        {"1.2.3", true},    {".", true},        {"  12", true},   {"12 ", false},
+        {"1.2.3", false},   {".", false},       {"  12", true},   {"12 ", false},
         {" ", false},       {"-", false},       {"12a", false},   {"1-2", false},
         {"1/2", false},     {"- 5", false},     {"+5", false},    {"--5", false},
-        {"1 2", true},      {"1,5", false},
+        {"1 2", false},     {"1,5", false},     {"1,000", false}, {"5.", true},
+        {"-.5", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -40,34 +42,40 @@ TEST(Checks, IsNumber) {
     }
 }
 
-TEST(Checks, FmtAmountRoundsToSingleAndRejectsTooLarge) {
+TEST(Checks, FmtAmountKeepsEveryCentAndRefusesWhatDoesNotFit) {
     struct Case {
         const char* text;
         const char* expected;
-        int bells;
+        bool ok;
     } cases[] = {
-        {"1234.5", "   1234.50", 0},
-        {"-5", "     -5.00", 0},
-        {"  12", "     12.00", 0},
-        {".5", "      0.50", 0},
-        {".", "      0.00", 0},
-        {"1234567.89", "1234567.88", 0},  // the single-precision step loses the cent
-        {"9999999.4", "9999999.00", 0},
-        {"9999999.5", "0000000.00", 1},   // rounds up to 10000000 in single precision
-        {"10000000", "0000000.00", 1},
-        {"-999999.9", "-999999.88", 0},
-        {"-999999.99", "0000000.00", 1},  // -1000000 in single precision: too wide
-        {"-1000000", "0000000.00", 1},    // would not fit in 10 characters
-        {"", "", 0},
+        {"1234.5", "   1234.50", true},
+        {"-5", "     -5.00", true},
+        {"  12", "     12.00", true},
+        {".5", "      0.50", true},
+        {"1234567.89", "1234567.89", true},
+        {"8930866.28", "8930866.28", true},
+        {"9999999.99", "9999999.99", true},
+        {"9999999.5", "9999999.50", true},
+        {"0.005", "      0.01", true},    // a third decimal rounds half away from zero
+        {"-0.005", "     -0.01", true},
+        {"1.0049", "      1.00", true},
+        {"-999999.99", "-999999.99", true},
+        {"0000000012.00", "     12.00", true},
+        // Too large, or too negative for 10 characters: kept as typed for the user to correct.
+        {"9999999.995", "9999999.995", false},
+        {"10000000", "10000000", false},
+        {"-1000000", "-1000000", false},
+        {"1,000", "1,000", false},         // not a number: never read as its first digits
+        {"", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         HeadlessHost host;
         toolkit_attach(host);
         Buffer buf(c.text);
-        fmt_amount(buf.b);
+        EXPECT_EQ(fmt_amount(buf.b), c.ok);
         EXPECT_EQ(buf.str(), c.expected);
-        EXPECT_EQ(host.bells, c.bells);
+        EXPECT_EQ(host.bells, 0);
     }
 }
 
@@ -196,7 +204,7 @@ TEST(Checks, CountryCodes) {
         bool ok;
     } cases[] = {
         {"UK", true}, {"uk", true}, {"Uk", true},  {"AA", true},  {"ZI", true},
-        {"UKX", true}, {"US", false}, {"zz", false}, {"U", false}, {"", false},
+        {"UKX", false}, {"US", false}, {"zz", false}, {"U", false}, {"", false},
         {"  ", false},
     };
     for (const auto& c : cases) {
@@ -224,6 +232,7 @@ TEST(Checks, PadCode) {
         const char* padded;
     } cases[] = {
         {"5", "05"}, {"0", "00"}, {" 7", "07"}, {"12", "12"}, {"-1", "-1"}, {"05", "05"},
+        {"A", "A"},  {"5a", "5a"}, {"", ""},  // only a code read from its whole text is padded
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -234,82 +243,52 @@ TEST(Checks, PadCode) {
     }
 }
 
-TEST(Checks, AmountValueIsAPlainDecimal) {
+TEST(Checks, AmountParseReadsTheWholeText) {
     struct Case {
         const char* text;
-        double value;
+        std::optional<Cents> cents;
     } cases[] = {
-        {"", 0},          {"__________", 0}, {"          ", 0}, {"   1234.50", 1234.5},
-        {"-5", -5},       {"+5", 5},         {".5", 0.5},       {"5.", 5},
-        {"12abc", 12},    {"1.2.3", 1.2},    {"-", 0},          {".", 0},
-        {"1e5", 1},       {"inf", 0},        {"nan", 0},        {"0x1p3", 0},
-        {"  -  5", 0},    {"\t7", 7},
+        {"", 0},           {"__________", 0},  {"          ", 0},   {"   1234.50", 123450},
+        {"-5", -500},      {".5", 50},         {"5.", 500},         {"1234567.89", 123456789},
+        {"12abc", {}},     {"1.2.3", {}},      {"-", {}},           {".", {}},
+        {"1e5", {}},       {"inf", {}},        {"+5", {}},          {"1,000", {}},
+        {"  -  5", {}},    {"12 ", {}},        {"*OVERFLOW*", {}},
+        {"99999999999999999999", 1'000'000'000'000'000},  // held at a bound far out of range
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        EXPECT_EQ(amount_value(std::string_view(c.text)), c.value);
+        EXPECT_EQ(amount_parse(std::string_view(c.text)), c.cents);
+        EXPECT_EQ(amount_cents(std::string_view(c.text)), c.cents.value_or(0));  // counted in totals
     }
     const char no_nul[4] = {'1', '2', '3', '4'};
-    EXPECT_EQ(amount_value(no_nul), 1234);
+    EXPECT_EQ(amount_cents(no_nul), 123400);
+    EXPECT_EQ(decimal_parse("12.34565", 4), 123457);
+    EXPECT_EQ(decimal_parse("-0.00005", 4), -1);
 }
 
-// Short amounts are read by integer arithmetic, long ones by the general conversion: both must give
-// the correctly rounded double of the decimal, bit for bit.
-TEST(Checks, AmountValueIsCorrectlyRoundedAtEveryLength) {
-    auto reference = [](std::string_view digits) {
-        double v = 0;
-        std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::fixed);
-        return v;
-    };
-    const char* cases[] = {"0.1",  "0.3",  "1234567.89", "9999999.99", "0.000000000000001", "999999999999999",
-                           "9999999999999999", "12345678901234.5", "0.12345678901234567", "-0.00", "00000000000000000001.5"};
-    for (const char* c : cases) {
-        SCOPED_TRACE(c);
-        std::string_view t(c);
-        const bool negative = t.front() == '-';
-        const double want = negative ? -reference(t.substr(1)) : reference(t);
-        const double got = amount_value(t);
-        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << got << " against " << want;  // sign of zero too
-    }
+// Any two amounts of the fields' range add and subtract exactly, and every amount's text reads
+// back as the same amount.
+TEST(Checks, AmountsAddAndSubtractExactly) {
     std::uint64_t x = 88172645463325252ull;  // a fixed xorshift sequence: the same cases every run
-    for (int n = 0; n < 20000; ++n) {
+    auto next = [&x] {
         x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        char text[32];
-        std::snprintf(text, sizeof text, "%10.2f", double(x % 1000000000) / 100.0);
-        std::string_view t(text);
-        ASSERT_EQ(amount_value(t), reference(t.substr(t.find_first_not_of(' ')))) << text;
-    }
-}
-
-// Amounts are formatted by integer arithmetic where a float allows it: the text must be the one
-// the general conversion makes, halves rounded to even, the sign of zero kept.
-TEST(Checks, FixedFormatMatchesTheGeneralConversion) {
-    auto reference = [](float v) {
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, 2);
-        std::string s(buf, end);
-        if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
-        return s;
+        return Cents(x % std::uint64_t(kAmountMax - kAmountMin + 1)) + kAmountMin;
     };
-    auto formatted = [](float v) {
-        char slot[64];
-        format_fixed_into(slot, sizeof slot, v);
-        return std::string(slot);
-    };
-    const float cases[] = {0.0f,   -0.0f,     0.125f,  0.375f,     2.5f / 100,  -0.001f,   0.005f,  1234567.89f,
-                           9999999.99f, -9999999.99f, 16777216.0f, 1e15f, 3e38f, -3e38f, 0.015f, 1.005f};
-    for (float v : cases) EXPECT_EQ(formatted(v), reference(v)) << v;
-    std::uint32_t x = 2463534242u;  // a fixed xorshift sequence of float bit patterns
+    const Cents edges[] = {kAmountMax, kAmountMin, 0, 1, -1, 123456789, 99, 100};
     for (int n = 0; n < 50000; ++n) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        float v;
-        std::memcpy(&v, &x, sizeof v);
-        if (!std::isfinite(v) || std::fabs(v) > 1e12f) continue;  // the slots hold 64 characters here
-        ASSERT_EQ(formatted(v), reference(v)) << v;
-    }
-    for (int cents = -200000; cents <= 200000; cents += 7) {
-        const float v = float(cents) / 100.0f;
-        ASSERT_EQ(formatted(v), reference(v)) << v;
+        const Cents a = n < 8 ? edges[n] : next(), b = n < 8 ? edges[7 - n] : next();
+        char ta[11], tb[11];
+        format_amount_into(ta, a);
+        format_amount_into(tb, b);
+        ASSERT_EQ(amount_parse(slot_text(ta)), a) << ta;
+        ASSERT_EQ(AmountSum{}.add(ta).add(tb).cents, a + b) << ta << " + " << tb;
+        ASSERT_EQ(AmountSum{}.add(ta).subtract(tb).cents, a - b) << ta << " - " << tb;
+        char sum[11];
+        const AmountSum total = AmountSum{}.add(ta).add(tb);
+        ASSERT_EQ(format_total_into(sum, total), amount_in_range(a + b));
+        if (amount_in_range(a + b)) {
+            ASSERT_EQ(amount_parse(slot_text(sum)), a + b) << sum;
+        }
     }
 }
 
@@ -323,6 +302,21 @@ TEST(Checks, CodeValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         EXPECT_EQ(code_value(std::string_view(c.text)), c.value);
+    }
+}
+
+// A code field is read from its whole text: "A" is no code, not the 0 it starts with.
+TEST(Checks, CodeParse) {
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"07", 7}, {" 5", 5}, {"5 ", 5}, {"30", 30}, {"A", {}}, {"5a", {}}, {"1.", {}},
+        {"-3", {}}, {"", {}}, {"  ", {}}, {"123", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(code_parse(std::string_view(c.text)), c.value);
     }
 }
 
@@ -354,14 +348,15 @@ TEST(Checks, TextHelpers) {
 
 TEST(Checks, FormatIntoSlots) {
     struct Case {
-        float value;
+        Cents value;
         const char* amount;
-        const char* fixed;
     } cases[] = {
-        {0.0f, "      0.00", "   0.00"},
-        {-750.0f, "   -750.00", "-750.00"},
-        {1234567.89f, "1234567.88", "1234567.88"},
-        {480000000.0f, "480000000.", "480000000."},  // too wide for the slot: cut
+        {0, "      0.00"},
+        {-75000, "   -750.00"},
+        {-5, "     -0.05"},
+        {123456789, "1234567.89"},
+        {kAmountMax, "9999999.99"},
+        {kAmountMin, "-999999.99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -369,13 +364,19 @@ TEST(Checks, FormatIntoSlots) {
         std::memset(slot, 'z', sizeof slot);
         format_amount_into(slot, c.value);
         EXPECT_EQ(slot_text(slot), c.amount);
-        format_fixed_into(slot, c.value);
-        EXPECT_EQ(slot_text(slot), c.fixed);
     }
+    // A total that does not fit is written as the overflow mark, which no total counts as a figure.
+    EXPECT_EQ(amount_text(-5), "  -0.05");  // "%7.2f": at least 7 characters
+    char slot[11];
+    EXPECT_FALSE(format_total_into(slot, AmountSum{}.add("9999999.99").add("0.01")));
+    EXPECT_EQ(slot_text(slot), "*OVERFLOW*");
+    EXPECT_TRUE(AmountSum{}.add(slot).add("5.00").overflow);
+    EXPECT_FALSE(format_fixed_total_into(slot, AmountSum{}.add("-999999.99").subtract("0.01")));
+    EXPECT_TRUE(format_fixed_total_into(slot, AmountSum{}.add("5").subtract("7.5")));
+    EXPECT_EQ(slot_text(slot), "  -2.50");
     char count[11];
     format_count_into(count, 3);
     EXPECT_EQ(slot_text(count), "         3");
-    EXPECT_EQ(to_single(1234567.89), 1234567.875f);
 }
 
 }  // namespace

@@ -30,8 +30,11 @@ TEST(Form1042Recompute, TotalsPaymentsAndBalance) {
          "    200.00", "", "     50.00"},
         {"paid in full", "    100.00", "     50.00", "    100.00", "     50.00", "    150.00",
          "    150.00", "", ""},
-        {"underscores count as 0", "__________", "1234567.89", "__________", "", "1234567.88",
-         "      0.00", "1234567.88", ""},
+        {"underscores count as 0", "__________", "1234567.89", "__________", "", "1234567.89",
+         "      0.00", "1234567.89", ""},
+        // A text that is not a number is kept out of the totals, never read as its first digits.
+        {"not a number counts nothing", "     1,000", "     50.00", "     1,000", "", "     50.00",
+         "      0.00", "     50.00", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +74,59 @@ TEST(Form1042Recompute, MonthsAndLine63) {
     EXPECT_EQ(slot_text(r.line63a_gross), "   1500.00");
     EXPECT_EQ(slot_text(r.line63b_tax), "    375.50");
     EXPECT_EQ(slot_text(r.line62_count), "         3");  // not computed here
+}
+
+// Amounts of millions add to the cent: these once came out as 8930866.00 and 2675899.75.
+TEST(Form1042Recompute, Line63ToTheCent) {
+    Record1042 r{};
+    set(r.s1042_gross, "7654321.17");
+    set(r.form1000_gross, "1276545.11");
+    set(r.s1042_tax, "2222222.22");
+    set(r.form1000_tax, " 453677.61");
+    set(r.liability[0][0], "1234567.89");
+    set(r.liability[3][11], "7654321.09");
+    EXPECT_EQ(form1042_recompute(r), "");
+    EXPECT_EQ(slot_text(r.line63a_gross), "8930866.28");
+    EXPECT_EQ(slot_text(r.line63b_tax), "2675899.83");
+    EXPECT_EQ(slot_text(r.line61_total), "8888888.98");
+}
+
+// A total beyond 9,999,999.99 is named and shows the overflow mark, which a total read from that
+// field carries on; it is never cut to a figure. Totals made of the exact cents stay exact.
+TEST(Form1042Recompute, TotalsTooLargeAreToldAndNeverAFigure) {
+    Record1042 r{};
+    for (int p = 0; p < 4; ++p) set(r.liability[p][0], "4749999.53");  // January: 18,999,998.12
+    set(r.s1042_gross, "*OVERFLOW*");
+    set(r.form1000_gross, "      1.00");
+    EXPECT_EQ(form1042_recompute(r), "Line 5 (JAN TOTAL) exceeds 9,999,999.99.");
+    EXPECT_EQ(slot_text(r.month_total[0]), "*OVERFLOW*");
+    EXPECT_EQ(slot_text(r.line61_total), "*OVERFLOW*");
+    EXPECT_EQ(slot_text(r.line67_balance_due), "*OVERFLOW*");
+    EXPECT_EQ(slot_text(r.line68_overpayment), "");  // exact: no overpayment
+    EXPECT_EQ(slot_text(r.line63a_gross), "*OVERFLOW*");
+
+    Record1042 fits{};
+    set(fits.liability[0][0], "9999999.99");
+    set(fits.line64_deposits, "9999999.99");
+    EXPECT_EQ(form1042_recompute(fits), "");
+    EXPECT_EQ(slot_text(fits.line61_total), "9999999.99");
+    EXPECT_EQ(slot_text(fits.line67_balance_due), "");
+
+    Record1042S s{};
+    set(s.line1_gross, "9999999.99");
+    set(s.line2_gross, "      0.01");
+    set(s.line1_allowances, "9999999.99");
+    EXPECT_EQ(s1042_lines_recompute(s), "Line 3 gross income exceeds 9,999,999.99.");
+    EXPECT_EQ(slot_text(s.line1_net_income), "      0.00");
+    EXPECT_EQ(slot_text(s.total_gross), "*OVERFLOW*");
+    EXPECT_EQ(slot_text(s.total_allowances), "9999999.99");
+    EXPECT_EQ(slot_text(s.total_net_income), "      0.01");  // exact, though its gross does not fit
+
+    Record2758 f{};
+    set(f.line5a_tax, "      0.01");
+    set(f.line5b_credits, "9999999.99");
+    EXPECT_EQ(calc_balance_due(f), "Line 5c is below -999,999.99.");
+    EXPECT_EQ(slot_text(f.line5c_balance), "*OVERFLOW*");
 }
 
 TEST(S1042LinesRecompute, NetIncomeAndTotals) {

@@ -297,6 +297,8 @@ TEST(CsvImport, EachCheckOfTheScreenRefusesItsRow) {
          "line1_exemption_code: The tax rate listed is greater than 0. Your exemption code should be 0 here."},
         {{{"line1_tax_rate", "0"}}, "line1_exemption_code: Invalid Code Entered"},
         {{{"line1_exemption_code", "7"}}, "line1_exemption_code: Invalid Code Entered"},
+        {{{"line1_exemption_code", "A"}}, "line1_exemption_code: Invalid Code Entered"},  // not read as 0
+        {{{"line1_income_code", "6a"}}, "line1_income_code: Invalid Code Entered"},
         {{{"line1_country_code", "US"}}, "line1_country_code: Invalid Code Entered"},
         {{{"recipient_code", "12"}}, "recipient_code: Invalid Code Entered"},
         {{{"recipient_code", ""}},
@@ -351,7 +353,7 @@ TEST(CsvImport, TheRowBecomesWhatTheScreenMakesOfIt) {
     values["line1_allowances"] = "150";
     values["line1_tax_rate"] = "5";
     values["line1_exemption_code"] = "0";
-    values["line1_gross"] = "1000.5";
+    values["line1_gross"] = "1234567.8";  // every cent of a large amount
     values["void_x"] = "x";
     env.dir.write("in.csv", std::string(kHeader) + row_of(values));
     Outcome im = run({"import", "ACME", "in.csv"});
@@ -360,8 +362,8 @@ TEST(CsvImport, TheRowBecomesWhatTheScreenMakesOfIt) {
     EXPECT_EQ(slot_text(r.line1_income_code), "15");
     EXPECT_EQ(slot_text(r.line1_tax_rate), "05");
     EXPECT_EQ(slot_text(r.recipient_code), "01");
-    EXPECT_EQ(slot_text(r.line1_gross), "   1000.50");
-    EXPECT_EQ(slot_text(r.line1_net_income), "    850.50");
+    EXPECT_EQ(slot_text(r.line1_gross), "1234567.80");
+    EXPECT_EQ(slot_text(r.line1_net_income), "1234417.80");
     EXPECT_EQ(slot_text(r.total_tax_withheld), "    300.00");
     EXPECT_EQ(slot_text(r.void_x), "x");
     EXPECT_EQ(slot_text(r.record_number), "1");

@@ -217,15 +217,15 @@ TEST(Drives, HostilePayerFiles) {
     std::string whole = bytes_of({smith_form()});
     const Case cases[] = {
         {"short .H97", bytes_of(acme_return(1)).substr(0, 30), whole, "MISSING TRANSMITTER", 0},
-        {"count beyond the forms", bytes_of(acme_return(3)), whole + whole.substr(0, 100),
-         "Information at recordnumber 2", 2},
+        // A count above the whole forms on disk is read as those forms: the one form is filed.
+        {"count beyond the forms", bytes_of(acme_return(3)), whole + whole.substr(0, 100), nullptr, 4},
         {"partial slot after the forms", bytes_of(acme_return(1)), whole + whole.substr(0, 100), nullptr, 4},
         {"negative count", bytes_of([] { Record1042 r = acme_return(1); r.form_count = -1; return r; }()),
          whole + whole + "xyz", nullptr, 5},
         {"slots of 0xFF", bytes_of(acme_return(1)), bytes_of({ff}), "INCOMPLETE INCOME CODE", 1},
         {"slots without NUL", bytes_of(acme_return(1)), bytes_of({no_nul}), "INCOMPLETE INCOME CODE", 1},
         {"odd bytes in a text", bytes_of(acme_return(1)), bytes_of({odd}), nullptr, 4},
-        {"no .J97", bytes_of(acme_return(1)), "", nullptr, 1},
+        {"no .J97", bytes_of(acme_return(1)), "", nullptr, 0},  // no form to file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

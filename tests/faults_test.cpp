@@ -17,6 +17,7 @@
 
 #include "prep/prep1042.h"
 #include "returns/records.h"
+#include "returns/compute.h"
 #include "returns/return_file.h"
 #include "tests/storm.h"
 #include "tests/test_support.h"
@@ -98,7 +99,13 @@ std::string bytes_of(const R& r) {
 
 TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
     KillDir dir;
-    const std::string a = bytes_of(return_of('a')), b = bytes_of(return_of('b'));
+    // A save writes the record with its totals recomputed from its lines.
+    const auto saved = [](char c) {
+        Record1042 r = return_of(c);
+        form1042_recompute(r);
+        return bytes_of(r);
+    };
+    const std::string a = saved('a'), b = saved('b');
     dir.write("ACME.H97", a);
     long saves = kill_during_saves(
         [](long n) {

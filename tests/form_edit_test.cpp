@@ -68,6 +68,9 @@ TEST(FormEdit, DrawsFrameUnderscoresAndStatusLine) {
     EXPECT_STREQ(p.amount, "__________");
 }
 
+constexpr const char* kNotNumber = "Not a valid number.";
+constexpr const char* kTooLarge = "The amount is too large for its field.";
+
 TEST(FormEdit, AmountCheckHoldRuleAndFormatting) {
     struct Case {
         const char* name;
@@ -75,14 +78,18 @@ TEST(FormEdit, AmountCheckHoldRuleAndFormatting) {
         std::uint8_t ending;   // key that leaves the amount field
         int result;
         const char* stored;
-        bool message;
+        const char* message;  // the box shown, null: none
     } cases[] = {
-        {"12a then Enter comes back to the field", "12a", 13, 27, "12a", true},
-        {"12a then PgDn leaves the page as typed", "12a", kScanPgDn, kScanPgDn, "12a", true},
-        {"1234.5 is formatted", "1234.5", kScanPgDn, kScanPgDn, "   1234.50", false},
-        {"-5 is formatted", "-5", kScanPgDn, kScanPgDn, "     -5.00", false},
-        {"10000000 is refused with zeros", "10000000", kScanPgDn, kScanPgDn, "0000000.00", false},
-        {"12 and a blank is not a number", "12 ", kScanPgDn, kScanPgDn, "12 ", true},
+        {"12a then Enter comes back to the field", "12a", 13, 27, "12a", kNotNumber},
+        {"12a then PgDn leaves the page as typed", "12a", kScanPgDn, kScanPgDn, "12a", kNotNumber},
+        {"1234.5 is formatted", "1234.5", kScanPgDn, kScanPgDn, "   1234.50", nullptr},
+        {"-5 is formatted", "-5", kScanPgDn, kScanPgDn, "     -5.00", nullptr},
+        {"1234567.89 keeps every cent", "1234567.89", kScanPgDn, kScanPgDn, "1234567.89", nullptr},
+        {"9999999.99 is the largest", "9999999.99", kScanPgDn, kScanPgDn, "9999999.99", nullptr},
+        {"10000000 is refused and kept for correcting", "10000000", 13, 27, "10000000", kTooLarge},
+        {"-1000000 does not fit either", "-1000000", kScanPgDn, kScanPgDn, "-1000000", kTooLarge},
+        {"12 and a blank is not a number", "12 ", kScanPgDn, kScanPgDn, "12 ", kNotNumber},
+        {"1,000 is not a number", "1,000", kScanPgDn, kScanPgDn, "1,000", kNotNumber},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,11 +106,18 @@ TEST(FormEdit, AmountCheckHoldRuleAndFormatting) {
         }
         EXPECT_EQ(form_edit(kEngine, p.table, 0), c.result);
         EXPECT_STREQ(p.amount, c.stored);
-        int shown = 0;
-        for (const auto& scr : s.host.screens) shown += scr.find("Not a valid number.") != std::string::npos;
+        int shown = 0, others = 0;
+        for (const auto& scr : s.host.screens) {
+            for (const char* m : {kNotNumber, kTooLarge}) {
+                if (scr.find(m) == std::string::npos) continue;
+                (c.message && std::strcmp(m, c.message) == 0 ? shown : others) += 1;
+            }
+        }
         // Back on the amount field after Enter, so the Esc that left it showed the message again.
         EXPECT_EQ(shown, c.message ? (c.ending == 13 ? 2 : 1) : 0);
+        EXPECT_EQ(others, 0);
         EXPECT_EQ(s.host.keys_left(), 0u);
+        EXPECT_EQ(s.host.bells, c.message ? (c.ending == 13 ? 2 : 1) : 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "mag/filing_run.h"
 #include "mag/mag_records.h"
 #include "mag/maginfo.h"
+#include "returns/compute.h"
 #include "toolkit/screen.h"
 #include "tests/mag_fixture.h"
 
@@ -68,6 +69,27 @@ TEST(MagFile, TwoLinesFiledApartByRateIncomeCodeOrCountry) {
         EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), c.line2, acme_w(2)}, "Y001001"));
         EXPECT_EQ(g_run.total_q_count, 2);
     }
+}
+
+// Amounts in the millions, computed by the preparation program, reach the Q and W records to the
+// cent (8930866.28 and 2675899.83 once came out as 8930866.00 and 2675899.75).
+TEST(MagFile, MillionsKeepTheirCentsToTheQAndWRecords) {
+    MagRun r;
+    Record1042S f = smith_form();
+    set(f.line1_gross, "1234567.89");
+    set(f.line1_tax_withheld, " 370370.37");
+    EXPECT_EQ(s1042_lines_recompute(f), "");
+    Record1042 payer = acme_return(1);
+    set(payer.s1042_gross, "1234567.89");
+    set(payer.s1042_tax, " 370370.37");
+    set(payer.form1000_gross, "7696298.39");
+    set(payer.form1000_tax, "2305529.46");
+    EXPECT_EQ(form1042_recompute(payer), "");
+    write_payer(r.dir, "ACME", payer, {f});
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q().at(359, "00123456789").at(374, "00037037037"),
+                                  acme_w(1).at(122, "0000893086628").at(135, "0000267589983")},
+                                 "Y001001"));
 }
 
 TEST(MagFile, TwoAlikeLinesAreOneRecordWithTheTotals) {
@@ -276,6 +298,9 @@ TEST(MagFile, OnlyDigitsInNumberFields) {
         {"a negative gross on the payer's Form 1042",
          [](Record1042S&, Record1042& r) { set(r.line63a_gross, "  -2469.12"); },
          "INCORRECT AMOUNT", 3},
+        {"a total of the payer's Form 1042 that overflowed its field",
+         [](Record1042S&, Record1042& r) { set(r.line63a_gross, "*OVERFLOW*"); },
+         "INCORRECT AMOUNT", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,7 +347,8 @@ TEST(MagFormats, PadBlankAndZeroFill) {
     };
     const Case cases[] = {
         {"   1234.56", 11, "00000123456"}, {"      0.00", 11, "00000000000"}, {"", 11, "00000000000"},
-        {"abc", 11, "00000000000"},        {"__________", 3, "000"},          {"12", 3, "012"},
+        // A text that is not a number is kept, never written as 0: the record's digits check refuses it.
+        {"abc", 11, "00000000abc"},        {"__________", 3, "000"},          {"12", 3, "012"},
         {"123456", 3, "123"},              {"  10234.00", 13, "0000001023400"}, {" 3070.20", 13, "0000000307020"},
     };
     for (const Case& c : cases) EXPECT_EQ(zero_fill(c.text, c.width), c.expected) << c.text;

@@ -73,8 +73,10 @@ TEST(MainControl, PageKeys) {
         {"PgDn goes to page 2 at its first field", {kScanPgDn}, "page 2", 2, 15},
         {"PgDn from page 3 wraps to page 1 at its first field", {kScanPgDn, kScanPgDn, kScanPgDn}, "page 1", 5, 21},
         {"PgUp on page 1 stays and re-enters at the last field", {kScanPgUp}, "page 1", 22, 67},
-        {"PgUp from page 2 is page 1 at its last field", {kScanPgDn, kScanPgUp}, "page 1", 22, 67},
-        {"Up on the first field of page 2 goes back", {kScanPgDn, kScanUp}, "page 1", 22, 67},
+        // Leaving April's first liability recomputes the totals: March's shows 0.00, the cursor
+        // waits after it.
+        {"PgUp from page 2 is page 1 at its last field", {kScanPgDn, kScanPgUp}, "page 1", 22, 77},
+        {"Up on the first field of page 2 goes back", {kScanPgDn, kScanUp}, "page 1", 22, 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,12 +251,49 @@ TEST(MainControl, ComputedTotalsTooWideForAnAmountAreNeverWipedByTheCursor) {
     host.key(kScanPgDn).key(kScanPgDn);              // page 3
     for (int i = 0; i < 6; ++i) host.type("\r");    // to line 64
     host.type("9999999\r").type("1\r");           // line 65; the cursor is on line 66
+    host.type(" ");                                 // "Line 66 exceeds 9,999,999.99."
     host.type("\r").key(kScanUp).key(kScanDown);    // over line 66 and back onto it
     host.type("\x1bY");
+    host.record_screens = true;
     EXPECT_EQ(run(host, {"ACME"}), 0);
     Record1042 r = read_return(dir, "ACME.H97");
-    EXPECT_STREQ(r.line66_payments, "10000000.0");
-    EXPECT_STREQ(r.line68_overpayment, "10000000.0");
+    // A total too large for its field is told and never stored as a figure.
+    EXPECT_STREQ(r.line66_payments, "*OVERFLOW*");
+    EXPECT_STREQ(r.line68_overpayment, "*OVERFLOW*");
+    bool told = false;
+    for (const auto& screen : host.screens) told |= screen.find("Line 66 exceeds 9,999,999.99.") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+// Every total follows its inputs whatever field was typed last and however the page is left; the
+// calculator's result pastes into an amount the user types, never into a computed total.
+TEST(MainControl, TotalsFollowEveryInputAndAltPPastesOnlyWhereTyped) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME"));
+    HeadlessHost host;
+    host.key(kScanPgDn).type("12.5").key(kScanPgDn);  // April's first period, left with PgDn
+    for (int i = 0; i < 6; ++i) host.type("\r");      // to line 64
+    host.alt('c').type("\r").type("1234567.8\r+").type("\x1b");  // the calculator: 1234567.80
+    host.alt('p').type("\r");                        // line 64 takes it, then on to line 65
+    host.type("10\r").alt('p');                      // on line 66: nothing happens
+    host.key(kScanPgUp).type("\x1bY");
+    host.record_screens = true;
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_EQ(host.keys_left(), 0u);
+    for (const auto& screen : host.screens) {
+        const std::size_t at = screen.find("66  Total payments");
+        if (at == std::string::npos) continue;
+        const std::string line66 = screen.substr(at, screen.find('\n', at) - at);
+        EXPECT_EQ(line66.find("1234567.80"), std::string::npos) << line66;
+    }
+    Record1042 r = read_return(dir, "ACME.H97");
+    EXPECT_STREQ(r.liability[0][3], "     12.50");
+    EXPECT_STREQ(r.month_total[3], "     12.50");
+    EXPECT_STREQ(r.line61_total, "     12.50");
+    EXPECT_STREQ(r.line64_deposits, "1234567.80");
+    EXPECT_STREQ(r.line66_payments, "1234577.80");
+    EXPECT_STREQ(r.line67_balance_due, "");
+    EXPECT_STREQ(r.line68_overpayment, "1234565.30");
 }
 
 TEST(MainControl, AConversionOfTheOpenReturnIsReadAgain) {

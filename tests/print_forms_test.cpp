@@ -237,6 +237,20 @@ TEST_F(PrintTest, Form1042SCopySetOnEpsonAndHp) {
     }
 }
 
+// The totals printed are those of the lines printed, whatever totals the form was saved with.
+TEST_F(PrintTest, ACopySetPrintsTheTotalsOfItsLines) {
+    dir.write("wdprnt", kEpson.wdprnt);
+    Record1042S stale = full_record();
+    put(stale.line1_net_income, "    899.99");
+    put(stale.total_gross, "   1499.99");
+    put(stale.total_net_income, "*OVERFLOW*");
+    put(stale.total_tax_withheld, "");
+    g_rec.r1042s = stale;
+    EXPECT_EQ(print_1042s_set(), 1);
+    EXPECT_EQ(printed(), golden_set(kEpson));
+    EXPECT_STREQ(g_rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
+}
+
 TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
     dir.write("wdprnt", kEpson.wdprnt);
     g_rec.r1042s = full_record();
@@ -280,6 +294,8 @@ Record1042 full_return() {
     put(r.line61_total, "    194.50");
     put(r.line62a_magnetic, "_________");
     put(r.line62b_paper, "         1");
+    put(r.s1042_gross, "   1500.00");  // the sums of its Forms 1042-S, which make line 63
+    put(r.s1042_tax, "    194.50");
     put(r.line63a_gross, "   1500.00");
     put(r.line63b_tax, "    194.50");
     put(r.line64_deposits, "    200.00");
@@ -323,7 +339,8 @@ std::string golden_1042(const Codes& c) {
                       {19, 2, "      7.00"}};
         for (const Filled& f : filled)
             if (f.row == row && f.col == col) return u(f.v);
-        return blank10;
+        // A print recomputes the totals: a month without liabilities totals 0.00.
+        return row % 5 == 4 ? u("      0.00") : blank10;
     };
     std::vector<std::string> lines = {
         c.bold_on + " 1042      ANNUAL WITHHOLDING TAX RETURN FOR U.S. SOURCE INCOME" + rep(11) + "1997",

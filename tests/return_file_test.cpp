@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "returns/compute.h"
 #include "returns/names.h"
 #include "returns/return_file.h"
 #include "returns/session.h"
@@ -25,8 +26,11 @@ TEST(ReturnFile, SaveAndLoadRoundTripByteForByte) {
         g_rec.r1042.form_count = std::int16_t(count);
         std::strcpy(g_rec.r1042.agent_name, "ACME TRADING");
         std::strcpy(g_rec.r1042.liability[3][11], "   1234.50");
-        std::strcpy(g_rec.r1042.line68_overpayment, "     50.00");
+        std::strcpy(g_rec.r1042.line64_deposits, "   1284.50");
+        form1042_recompute(g_rec.r1042);  // a save writes the totals of its lines
+        EXPECT_STREQ(g_rec.r1042.line68_overpayment, "     50.00");
         std::string saved = record_bytes(g_rec.r1042);
+        dir.write("ACME.J97", std::string(std::size_t(count) * sizeof(Record1042S), '\0'));  // its forms
         ASSERT_TRUE(record1042_save("ACME"));
         EXPECT_EQ(dir.read("ACME.H97"), saved);
         record1042_clear();
@@ -55,6 +59,7 @@ TEST(ReturnFile, LoadMissingShortAndCaseInsensitive) {
     part[0] = 2;
     std::memcpy(&part[24], "SHORT", 5);
     dir.write("SHORT.H97", part);
+    dir.write("SHORT.J97", std::string(2 * sizeof(Record1042S), '\0'));
     EXPECT_TRUE(record1042_load("SHORT", true));
     EXPECT_EQ(g_rec.r1042.form_count, 2);
     EXPECT_EQ(std::string(g_rec.r1042.agent_name, 5), "SHORT");
@@ -64,6 +69,37 @@ TEST(ReturnFile, LoadMissingShortAndCaseInsensitive) {
     EXPECT_TRUE(record1042_load("dosname", false));
     EXPECT_TRUE(record1042_save("dosname"));
     EXPECT_FALSE(dir.exists("dosname.H97"));
+}
+
+// The form count is never more than the whole forms the .J97 holds, and line 62 counts them; a
+// count below them stays, and so do the forms.
+TEST(ReturnFile, FormCountIsCappedByTheFormsOnDisk) {
+    struct Case {
+        int count;
+        std::size_t bytes;  // of the .J97; npos: no file
+        int loaded;
+        const char* line62;
+    } cases[] = {
+        {4, sizeof(Record1042S), 1, "         1"},
+        {4, sizeof(Record1042S) * 2 + 100, 2, "         2"},  // whole forms only
+        {3, std::string::npos, 0, "         0"},
+        {1, sizeof(Record1042S) * 3, 1, "         4"},        // below: kept as it stands
+        {-5, sizeof(Record1042S) * 3, 3, "         3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TempDir dir;
+        Screen s;
+        Record1042 r{};
+        r.form_count = std::int16_t(c.count);
+        std::strcpy(r.line62_count, "         4");
+        dir.write("ACME.H97", record_bytes(r));
+        if (c.bytes != std::string::npos) dir.write("ACME.J97", std::string(c.bytes, '\0'));
+        ASSERT_TRUE(record1042_load("ACME", false));
+        EXPECT_EQ(g_rec.r1042.form_count, c.loaded);
+        EXPECT_STREQ(g_rec.r1042.line62_count, c.line62);
+        EXPECT_EQ(dir.exists("ACME.J97") ? dir.read("ACME.J97").size() : std::string::npos, c.bytes);
+    }
 }
 
 TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {

@@ -667,6 +667,32 @@ TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
     EXPECT_STREQ(form.recipient_idn, "12-3456789");
 }
 
+// Amounts of a million and more keep every cent on the forms, in their sums and in Form 1042.
+TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
+    TempDir dir;
+    records_reset();
+    HeadlessHost host;
+    host.type(" ");  // "No file in current directory."
+    host.alt('m').type("S");
+    type_line(host, {"15", "999999.99", "30", "0", "299999.99", "UK"});
+    host.alt('m').type("A");
+    type_line(host, {"15", "1234567.8", "30", "0", "370370.34", "UK"});
+    host.type("\x1b").type("\x1bY");
+    EXPECT_EQ(run_prep(host, "ACME"), 0);
+    EXPECT_EQ(host.keys_left(), 0u);
+
+    const std::string file = dir.read("ACME.J97");
+    EXPECT_STREQ(slot_of(file, 1).line1_gross, " 999999.99");
+    EXPECT_STREQ(slot_of(file, 1).total_gross, " 999999.99");
+    EXPECT_STREQ(slot_of(file, 2).line1_gross, "1234567.80");
+    EXPECT_STREQ(slot_of(file, 2).line1_net_income, "1234567.80");
+    Record1042 r = read_return(dir);
+    EXPECT_STREQ(r.s1042_gross, "2234567.79");
+    EXPECT_STREQ(r.s1042_tax, " 670370.33");
+    EXPECT_STREQ(r.line63a_gross, "2234567.79");
+    EXPECT_STREQ(r.line63b_tax, " 670370.33");
+}
+
 TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
     struct Case {
         const char* name;

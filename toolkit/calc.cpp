@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,9 +53,29 @@ constexpr int kPrecisionCol = 16, kPrecisionRow = 16;
 // How far U, D, L and R move the keypad.
 constexpr int kMoveUp = 4, kMoveDown = 5, kMoveLeft = 28, kMoveRight = 29;
 
+// The calculator's values are whole ten-thousandths (four decimals) in integer arithmetic.
+constexpr CalcValue kUnit = 10000;
 // The largest totals: above them an operation overflows. With 4 decimals an operation may reach
 // only 99999.999, while the display shows values up to 99999.9999.
-constexpr double kLimit2 = 9999999.99, kLimit4Operation = 99999.999, kLimit4Display = 99999.9999;
+constexpr CalcValue kLimit2 = 99'999'999'900, kLimit4Operation = 999'999'990, kLimit4Display = 999'999'999;
+// Far beyond every limit: results are held there, so no arithmetic ever wraps.
+constexpr CalcValue kBound = 1'000'000'000'000'000'000;
+
+CalcValue clamped(__int128 v) { return CalcValue(v > kBound ? kBound : v < -kBound ? -kBound : v); }
+
+// n / d rounded half away from zero (d > 0).
+__int128 rounded_quotient(__int128 n, __int128 d) {
+    const __int128 q = (n < 0 ? -n : n) + d / 2;
+    return n < 0 ? -(q / d) : q / d;
+}
+
+// The value rounded to the decimals shown, so the tape always adds up to the totals it shows.
+CalcValue to_shown(CalcValue v) {
+    if (g_calc.precision == '4') return v;
+    return clamped(rounded_quotient(v, 100) * 100);
+}
+
+CalcValue entry_value(std::string_view text) { return decimal_parse(text, 4).value_or(0); }
 
 std::string_view entry_text() { return slot_text(g_calc.entry); }
 
@@ -205,7 +223,7 @@ void not_a_number() {
 }
 
 // The entry replaced by the display text of a value; the operator "+" is then offered.
-void take_entry(double value) {
+void take_entry(CalcValue value) {
     std::snprintf(g_calc.entry, sizeof g_calc.entry, "%s", calc_format(value).c_str());
     put(kEntryCol, kEntryRow, entry_text());
     std::memcpy(g_calc.op, "+", 2);
@@ -238,10 +256,11 @@ bool edit_entry() {
         if (key == kKeyEsc) return false;
         if (is_page_or_command_key(key)) key = kKeyEnter;
         if (key == kKeyEnter) {
+            // A text that is not a number is taken as 0, never as the number it starts with.
             if (!is_number(entry_text())) not_a_number();
-            take_entry(amount_value(entry_text()));
+            take_entry(entry_value(entry_text()));
         } else if (key == kScanAltP) {
-            take_entry(amount_value(slot_text(g_ed.calc_result)));
+            take_entry(entry_value(slot_text(g_ed.calc_result)));
         }
         // Alt+H and Alt+L go on to the operator with the entry as it stands.
         return true;
@@ -258,13 +277,10 @@ bool edit_operator() {
     }
 }
 
-bool overflows(float total) {
-    const double limit = g_calc.precision == '4' ? kLimit4Operation : kLimit2;
-    return !(double(total) <= limit);  // an infinity or a NaN overflows as well
-}
+bool overflows(CalcValue total) { return total > (g_calc.precision == '4' ? kLimit4Operation : kLimit2); }
 
 // "+" or "*": the result, or the old total with the bell when it overflows. False when refused.
-bool checked(float result) {
+bool checked(CalcValue result) {
     g_calc.backup = g_calc.total;
     if (overflows(result)) {
         bell();
@@ -278,16 +294,21 @@ bool checked(float result) {
 // Step 3: the operator applied to the total and the entry, and its lines on the tape.
 void apply_operator() {
     CalcState& c = g_calc;
-    const double entry = amount_value(entry_text());
+    const CalcValue entry = entry_value(entry_text());
+    const __int128 total = c.total;
     const char op = char(std::toupper(static_cast<unsigned char>(c.op[0])));
     bool done = true;  // false: a refused "+" or "*", which leaves no line on the tape
     switch (op) {
-    case '+': done = checked(to_single(double(c.total) + entry)); break;
-    case '-': c.total = to_single(double(c.total) - entry); break;
-    case '*': done = checked(to_single(double(c.total) * entry)); break;
+    case '+': done = checked(to_shown(clamped(total + entry))); break;
+    case '-': c.total = to_shown(clamped(total - entry)); break;
+    case '*': done = checked(to_shown(clamped(rounded_quotient(total * entry, kUnit)))); break;
     case '/':
         if (c.printing) tape_lines(kBeforeDivision, {}, calc_format(c.total));
-        c.total = entry != 0.0 ? to_single(double(c.total) / entry) : 0.0f;
+        if (entry == 0)
+            c.total = 0;
+        else  // the sign moved to the numerator, so the divisor is positive
+            c.total = to_shown(clamped(rounded_quotient(entry < 0 ? -total * kUnit : total * kUnit,
+                                                        entry < 0 ? -__int128(entry) : __int128(entry))));
         break;
     case 'T': break;
     case 'C': c.total = 0; break;
@@ -336,17 +357,21 @@ void close_calculator() {
 
 }  // namespace
 
-std::string calc_format(double value) {
+std::string calc_format(CalcValue value) {
     const bool four = g_calc.precision == '4';
     const char* zero = four ? "00000.0000" : "0000000.00";
-    if (!(value <= (four ? kLimit4Display : kLimit2)) || !std::isfinite(value)) {
+    if (value > (four ? kLimit4Display : kLimit2)) {
         bell();
         return zero;
     }
-    // printf "%7.2f" or "%5.4f", with the decimal point whatever the locale.
-    char digits[64];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, four ? 4 : 2);
-    std::string text(digits, ec == std::errc() ? end : digits);
+    // "%7.2f" or "%5.4f": the value rounded half away from zero to the decimals shown.
+    const int decimals = four ? 4 : 2;
+    const CalcValue rounded = four ? value : CalcValue(rounded_quotient(value, 100));
+    const std::uint64_t magnitude = rounded < 0 ? 0 - std::uint64_t(rounded) : std::uint64_t(rounded);
+    const std::uint64_t scale = four ? 10000 : 100;
+    std::string fraction = std::to_string(magnitude % scale);
+    fraction.insert(0, std::size_t(decimals) - fraction.size(), '0');
+    std::string text = (rounded < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction;
     const std::size_t min_width = four ? 5 : 7;
     if (text.size() < min_width) text.insert(0, min_width - text.size(), ' ');
     // The text must fit the 10-character fields it is shown and pasted in: a negative value that

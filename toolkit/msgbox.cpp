@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,6 +102,16 @@ void box_no_file() {
 void box_disk_space() {
     msg_box({16, 5, 45, 3, "DISK SPACE"}, {{2, 1, "Insufficient disk space.  Data may be lost."},
                                            {2, 3, "    << PRESS ANY KEY TO CONTINUE>>"}});
+}
+
+void box_total_too_large(const std::string& message) {
+    if (message.empty()) return;
+    static constexpr char kShown[] = "The total shows *OVERFLOW* until a line is corrected.";
+    const int width = std::max(int(message.size()), int(sizeof kShown - 1)) + 4;
+    msg_box({(80 - width) / 2, 5, width, 4, "TOTAL TOO LARGE"},
+            {{2, 1, message.c_str()},
+             {2, 2, kShown},
+             {2, 4, "          << PRESS ANY KEY TO CONTINUE>>"}});
 }
 
 void box_disk_error() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 struct MsgLine {
     int col, row;
@@ -25,6 +26,9 @@ int msg_box(const MsgBox& box, const MsgLine* lines, int count);
 void box_no_file();
 void box_disk_space();
 void box_disk_error();
+// A computed total too large for its field: the message names it ("Line 61 exceeds 9,999,999.99.").
+// Nothing is shown for an empty message.
+void box_total_too_large(const std::string& message);
 // No window: two lines on standard output and a wait for a key.
 void msg_file_missing(const char* name);
 
