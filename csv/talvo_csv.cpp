@@ -212,6 +212,13 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
         return kCsvRefused;
     }
 
+    // A file without a form to import changes nothing: with --replace it would otherwise empty the
+    // return.
+    if (import.forms.empty()) {
+        std::fprintf(err, "%s: no rows to import; nothing imported\n", in_path.c_str());
+        return kCsvRefused;
+    }
+
     // The new forms follow the kept ones; each carries its slot number, as the screen sets it.
     std::string forms = existing;
     for (Record1042S& r : import.forms) {

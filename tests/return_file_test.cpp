@@ -90,6 +90,21 @@ TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(files, 1);
 }
 
+TEST(ReturnFile, FailedSaveNamesItsCause) {
+    // A save that fails for another reason than a full disk (here a folder standing under the
+    // file's name, as a folder no one may write to would refuse it) is not told as a full disk.
+    TempDir dir;
+    Screen s;
+    std::filesystem::create_directory(dir.path / "ACME.H97");
+    record1042_clear();
+    s.host.record_screens = true;
+    s.host.type(" ");
+    EXPECT_FALSE(record1042_save("ACME"));
+    ASSERT_EQ(s.host.screens.size(), 1u);
+    EXPECT_NE(s.host.screens[0].find("Disk error. Error opening file."), std::string::npos);
+    EXPECT_EQ(s.host.screens[0].find("Insufficient disk space."), std::string::npos);
+}
+
 TEST(ReturnFile, DeleteRemovesTheFormsOnlyWhenThereAreAny) {
     struct Case {
         int count;

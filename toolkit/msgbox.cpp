@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -108,6 +108,13 @@ void box_disk_space() {
 void box_disk_error() {
     msg_box({16, 5, 45, 3, "ERROR"},
             {{2, 1, "Disk error. Error opening file."}, {2, 3, "    << PRESS ANY KEY TO CONTINUE>>"}});
+}
+
+void box_save_failed(int err) {
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+        box_disk_space();
+    else
+        box_disk_error();
 }
 
 void msg_file_missing(const char* name) {

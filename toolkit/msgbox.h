@@ -25,6 +25,10 @@ int msg_box(const MsgBox& box, const MsgLine* lines, int count);
 void box_no_file();
 void box_disk_space();
 void box_disk_error();
+// The box for a save that failed with errno err: the disk-space box when the disk (or the user's
+// quota, or the largest file size) is full, the disk-error box for any other cause (a read-only
+// folder, no permission, a link that may not be followed).
+void box_save_failed(int err);
 // No window: two lines on standard output and a wait for a key.
 void msg_file_missing(const char* name);
 
