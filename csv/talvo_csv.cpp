@@ -166,7 +166,7 @@ int csv_export(const std::string& name, const std::string& out_path, char separa
             std::fprintf(err, "talvo-csv: cannot write the output: %s\n", std::strerror(errno));
             return kCsvRefused;
         }
-    } else if (!write_file_atomic(out_path, text.data(), text.size())) {
+    } else if (!write_file_atomic(out_path, text.data(), text.size(), WriteTarget::Output)) {
         std::fprintf(err, "talvo-csv: %s: cannot write it: %s\n", out_path.c_str(), std::strerror(errno));
         return kCsvRefused;
     }

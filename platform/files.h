@@ -24,10 +24,31 @@ std::vector<std::string> dir_find(std::string_view pattern, const std::string& d
 // file gets the name as typed).
 std::string resolve_name(const std::string& name);
 
-// Replaces (or creates) a whole file: the bytes go to a temporary file in the same directory, which
-// is renamed over the old file only once it is completely written and flushed. On failure the old
-// file is untouched and false is returned.
-bool write_file_atomic(const std::string& name, const void* data, std::size_t size);
+// What a whole-file write may do with what stands under the name.
+enum class WriteTarget {
+    // A file of the return or of the program (.H97, .ad3, wdprnt): a symbolic link that belongs to
+    // the user running the program is saved at its target (the link stays); a link of another user
+    // is refused (EPERM), as someone else could otherwise point the name at a file of the user's.
+    DataFile,
+    // A file the user named (on the command line, or as a printer destination): a link is written
+    // at its target; a FIFO, a character device and "-" (standard output) are written directly.
+    Output,
+    // A file of the program's own that nobody else may redirect (mag3.tmp): whatever stands under
+    // the name (a link, a FIFO) is replaced by the new file, never followed nor waited on.
+    Replace,
+};
+
+// Replaces (or creates) a whole file: the bytes go to a temporary file created exclusively under
+// an unpredictable name in the target's directory (never through a link), which is renamed over
+// the old file only once it is completely written and flushed; the temporary file is removed on
+// every failure, and those that saves killed on the way left behind are removed by the next save.
+// On failure the old file is untouched and false is returned with errno telling why.
+bool write_file_atomic(const std::string& name, const void* data, std::size_t size,
+                       WriteTarget target = WriteTarget::DataFile);
+
+// False (errno EPERM) when a data file's name is a symbolic link of another user (or a chain of
+// links that cannot be followed): such a file is never written through.
+bool data_file_link_ok(const std::string& name);
 
 // Opens a data file as fopen() would (modes "rb", "r+b", "wb", "w+b", "ab", "a+b"), but only when it
 // is a regular file: a FIFO, a device or a directory under a data file's name is refused at once

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -186,15 +187,30 @@ TEST(MainControl, DeleteThenEscAndNoAsksForANameAgain) {
 }
 
 TEST(MainControl, SwitchToTheFilerSavesAndLeavesTheHandOverFile) {
-    TempDir dir;
-    HeadlessHost host;
-    host.type(" ").type("AGENT\r").alt('m').type("f");
-    EXPECT_EQ(run(host, {"ACME"}), 0);
-    std::string handover = dir.read("mag3.tmp");
-    ASSERT_EQ(handover.size(), 13u);
-    EXPECT_EQ(handover.substr(0, 5), std::string("ACME\0", 5));
-    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "AGENT");
-    EXPECT_TRUE(host.screen_contains("...............SWITCHING"));
+    // Whatever stands under the hand-over file's name (a link to another file, a FIFO nobody
+    // reads) is replaced by the new file: never written through, never waited on.
+    for (const char* planted : {"", "link", "fifo"}) {
+        SCOPED_TRACE(planted);
+        TempDir dir;
+        dir.write("victim", "theirs");
+        if (std::string(planted) == "link") {
+            ASSERT_EQ(::symlink("victim", "mag3.tmp"), 0);
+        } else if (std::string(planted) == "fifo") {
+            ASSERT_EQ(::mkfifo("mag3.tmp", 0666), 0);
+        }
+        HeadlessHost host;
+        host.type(" ").type("AGENT\r").alt('m').type("f");
+        EXPECT_EQ(run(host, {"ACME"}), 0);
+        struct stat st;
+        ASSERT_EQ(::lstat("mag3.tmp", &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        std::string handover = dir.read("mag3.tmp");
+        ASSERT_EQ(handover.size(), 13u);
+        EXPECT_EQ(handover.substr(0, 5), std::string("ACME\0", 5));
+        EXPECT_EQ(dir.read("victim"), "theirs");
+        EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "AGENT");
+        EXPECT_TRUE(host.screen_contains("...............SWITCHING"));
+    }
 }
 
 TEST(MainControl, CtrlBreakAndEndOfSession) {
