@@ -175,6 +175,12 @@ int csv_export(const std::string& name, const std::string& out_path, char separa
 
 int csv_import(const std::string& name, const std::string& in_path, const CsvImportOptions& options, std::FILE* out,
                std::FILE* err) {
+    // Another program with the return open would write its own copy back over the import.
+    ReturnLock lock;
+    if (!lock.take(name)) {
+        std::fprintf(err, "talvo-csv: %s is open in another program; nothing imported\n", name.c_str());
+        return kCsvRefused;
+    }
     std::string existing;
     if (!load_return(name, existing, err)) return kCsvRefused;
     if (options.replace) existing.clear();

@@ -329,6 +329,57 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
     return !std::ferror(f.get());
 }
 
+ReturnLock::ReturnLock(ReturnLock&& other) noexcept : fd_(other.fd_), key_(std::move(other.key_)) { other.fd_ = -1; }
+
+ReturnLock& ReturnLock::operator=(ReturnLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        key_ = std::move(other.key_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool ReturnLock::take(const std::string& name) {
+    std::string key;
+    for (char c : name) key += fold(c);
+    key += ".LCK";
+    if (fd_ >= 0 && key == key_) return true;
+    // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO planted under the name is never opened.
+    int fd = ::open(key.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::fchmod(fd, 0666);  // every clerk must be able to take it
+    else if (errno == EEXIST)
+        fd = ::open(key.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        release();  // no lock to be had: the return is opened as it was before locks
+        return true;
+    }
+    if (!lock_open_file(fd, F_WRLCK)) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EAGAIN || err == EACCES) return false;  // another program holds it
+        release();
+        return true;
+    }
+    release();
+    fd_ = fd;
+    key_ = std::move(key);
+    return true;
+}
+
+void ReturnLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    key_.clear();
+}
+
 std::string program_dir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

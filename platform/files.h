@@ -65,6 +65,38 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // read, or is not a regular file.
 bool read_whole_file(const std::string& name, std::string& bytes);
 
+// The lock that keeps a second program off a return while one has it open. It is an
+// open-file-description lock (fcntl F_OFD_SETLK) on the lock file NAME.LCK beside the return's
+// files: such locks work on local and network file systems (NFS passes them to the server), the
+// kernel drops them when their holder ends however it ends (a lock of a program that is gone
+// never blocks), and unlike a lock on NAME.H97 itself it survives the saves, which replace that
+// file. The lock file holds nothing and stays; it is made readable and writable by everyone, so
+// that every clerk of a shared folder can lock it.
+class ReturnLock {
+public:
+    ReturnLock() = default;
+    ~ReturnLock() { release(); }
+    ReturnLock(ReturnLock&& other) noexcept;
+    ReturnLock& operator=(ReturnLock&& other) noexcept;
+    ReturnLock(const ReturnLock&) = delete;
+    ReturnLock& operator=(const ReturnLock&) = delete;
+
+    // Takes the lock of the return `name` (a base name in the current directory, letters without
+    // regard to case), giving up the one held before; the lock already held is kept. False (the
+    // lock held before kept) when another program holds it. Where no lock can be had at all (a
+    // read-only folder, a file system without locks, something else planted under the lock
+    // file's name) the return is opened unlocked, as before: true.
+    bool take(const std::string& name);
+    void release();
+
+private:
+    int fd_ = -1;
+    std::string key_;  // the lock file's name
+};
+
+// The exit status of a program that refused a return another program has open.
+constexpr int kExitReturnInUse = 3;
+
 // The directory of the running program (where its companions and its help directory are found);
 // "." when it cannot be told.
 std::string program_dir();

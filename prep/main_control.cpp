@@ -156,7 +156,7 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
             pick_from_directory("      <PRESS ANY KEY>", true);
         }
         win_close(prompt);
-        if (file_name_ok(g_session.file_name)) return;
+        if (file_name_ok(g_session.file_name) && return_lock_taken()) return;
     }
 }
 

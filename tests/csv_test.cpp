@@ -18,6 +18,7 @@
 #include "csv/columns.h"
 #include "csv/talvo_csv.h"
 #include "forms/checks.h"
+#include "platform/files.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
@@ -522,6 +523,21 @@ TEST(CsvImport, AFileWithoutRowsChangesNothing) {
         EXPECT_EQ(env.dir.read("ACME.H97"), h97);
         EXPECT_EQ(env.j97(), j97);
     }
+}
+
+TEST(CsvImport, AReturnOpenInAnotherProgramIsRefused) {
+    Env env(full_forms());
+    const std::string h97 = env.dir.read("ACME.H97"), j97 = env.j97();
+    env.dir.write("in.csv", std::string(kHeader) + row_of(good_row()));
+    ReturnLock other;
+    ASSERT_TRUE(other.take("ACME"));
+    Outcome im = run({"import", "ACME", "in.csv", "--replace"});
+    EXPECT_EQ(im.status, kCsvRefused);
+    EXPECT_EQ(im.err, "talvo-csv: ACME is open in another program; nothing imported\n");
+    EXPECT_EQ(env.dir.read("ACME.H97"), h97);
+    EXPECT_EQ(env.j97(), j97);
+    other.release();
+    EXPECT_EQ(run({"import", "ACME", "in.csv", "--replace"}).status, kCsvOk);
 }
 
 TEST(CsvImport, NoMoreThan9999Forms) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +44,54 @@ TEST(Files, OnlyRegularFilesOpen) {
     EXPECT_EQ(regular_file_size("REG.H97"), 4);
     EXPECT_EQ(regular_file_size("FIFO.H97"), -1);
     EXPECT_EQ(regular_file_size("DIR.H97"), -1);
+}
+
+TEST(ReturnLock, OneProgramAtATimeAndNoneAfterItsHolderIsGone) {
+    TempDir dir;
+    ReturnLock first, second;
+    ASSERT_TRUE(first.take("ACME"));
+    EXPECT_TRUE(first.take("ACME"));    // taken again by its holder
+    EXPECT_FALSE(second.take("acme"));  // names without regard to case
+    EXPECT_TRUE(second.take("OTHER"));
+    EXPECT_FALSE(second.take("ACME"));
+    first.release();
+    EXPECT_TRUE(second.take("ACME"));
+    EXPECT_TRUE(first.take("OTHER"));  // second gave OTHER up for ACME
+
+    // A holder killed with SIGKILL leaves nothing that blocks.
+    second.release();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // never outlives a test that failed on the way
+        ReturnLock held;
+        char ok = held.take("ACME") ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(ok, 'y');
+    EXPECT_FALSE(second.take("ACME"));
+    ::kill(child, SIGKILL);
+    int status;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(second.take("ACME"));
+}
+
+TEST(ReturnLock, ALinkOrFifoUnderTheLockFileIsNeverOpened) {
+    TempDir dir;
+    dir.write("victim", "theirs");
+    ASSERT_EQ(::symlink("victim", "ACME.LCK"), 0);
+    ASSERT_EQ(::mkfifo("FIFO.LCK", 0666), 0);
+    ReturnLock a, b;
+    EXPECT_TRUE(a.take("ACME"));  // opened unlocked, as before locks
+    EXPECT_TRUE(b.take("FIFO"));
+    EXPECT_EQ(dir.read("victim"), "theirs");
 }
 
 bool is_link(const char* name) {

@@ -10,6 +10,7 @@
 
 #include "prep/prep1042.h"
 #include "returns/records.h"
+#include "platform/files.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
@@ -160,6 +161,40 @@ TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
     EXPECT_STREQ(g_session.file_name, "OTHER");
     EXPECT_STREQ(g_rec.r1042.agent_name, "");
     EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
+}
+
+TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME AGENT"));
+    const std::string acme = dir.read("ACME.H97");
+    ReturnLock other;  // another program has ACME open
+    ASSERT_TRUE(other.take("ACME"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type(" ")                                  // the box at the start
+        .type("OTHER\r").type(" ")                  // the name prompt: a new return
+        .alt('m').type("l").type("acme\r").type(" ") // Load file: ACME again, told again
+        .type("\x1b")                               // Esc at the load prompt: back on OTHER
+        .type("\x1b").type("Y");
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_TRUE(shown(host, "ACME is open in another program"));
+    EXPECT_TRUE(shown(host, "acme is open in another program"));
+    EXPECT_TRUE(shown(host, "Name of file to load or create:"));
+    EXPECT_TRUE(dir.exists("OTHER.H97"));
+    EXPECT_EQ(dir.read("ACME.H97"), acme);
+
+    // Once the other program has ended, ACME opens.
+    other.release();
+    HeadlessHost again;
+    again.type("\x1b").type("Y");
+    EXPECT_EQ(run(again, {"ACME"}), 0);
+    EXPECT_FALSE(again.screen_contains("open in another program"));
+    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "ACME AGENT");
+    // And prep1042 holds it while it runs.
+    HeadlessHost holding;
+    EXPECT_THROW(run(holding, {"ACME"}), ScriptExhausted);
+    EXPECT_FALSE(other.take("ACME"));
+    g_session.lock.release();
 }
 
 TEST(MainControl, DeleteAnsweredNoReloadsFromDisk) {

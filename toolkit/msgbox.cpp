@@ -117,6 +117,11 @@ void box_save_failed(int err) {
         box_disk_error();
 }
 
+void box_return_in_use(const char* name) {
+    const std::string line = std::string(name) + " is open in another program";
+    msg_box({16, 8, 48, 4, "", true}, {{2, 1, line.c_str()}, {2, 3, "          < PRESS ANY KEY >"}});
+}
+
 void msg_file_missing(const char* name) {
     char line[160];
     std::snprintf(line, sizeof line, "   File %s not in current directory\n", name);

@@ -29,6 +29,8 @@ void box_disk_error();
 // quota, or the largest file size) is full, the disk-error box for any other cause (a read-only
 // folder, no permission, a link that may not be followed).
 void box_save_failed(int err);
+// A return that another program has open: "ACME is open in another program", until a key.
+void box_return_in_use(const char* name);
 // No window: two lines on standard output and a wait for a key.
 void msg_file_missing(const char* name);
 
