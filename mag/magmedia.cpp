@@ -11,6 +11,7 @@
 #include "toolkit/kbd.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -92,7 +93,7 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
                     tcc_gate();
                     run_filing(g_mag.file_name);
                     break;
-                case kPrintTransmittal: print_transmittal(); break;
+                case kPrintTransmittal: prn_command([] { print_transmittal(); }); break;
                 default: break;
                 }
             }

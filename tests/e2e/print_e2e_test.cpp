@@ -68,14 +68,9 @@ TEST(PrintEndToEnd, ACommandThatDiesIsReportedNeverKillsTheProgram) {
         << term.error();
     open_printer_menu(term);
     term.send("t");
-    ASSERT_TRUE(term.wait_until_quiet(300, 5000));
-    EXPECT_TRUE(term.running());
-    term.send_alt('m');
-    ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
-    term.send("p");
-    ASSERT_TRUE(term.wait_for_text("print This form 1042", 5000)) << term.screen_text();
-    term.send("t");
+    // Told at the end of the print that failed, not one print later.
     ASSERT_TRUE(term.wait_for_text("Printer not responding. Check printer", 5000)) << term.screen_text();
+    EXPECT_TRUE(term.running());
     ASSERT_TRUE(term.wait_until_quiet(100, 5000));
     EXPECT_TRUE(term.shows("<< Press ESCAPE to abort print >>")) << term.screen_text();
     term.send(keys::Esc);
