@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "platform/files.h"
 #include "platform/printer_port.h"
@@ -254,17 +255,18 @@ PrnJob::PrnJob() {
 }
 
 PrnJob::~PrnJob() {
-    // A failure not taken by finish() is told at the next ready check.
-    if (!finished_) end();
+    // A failure not taken by finish() is told at the next ready check. While the program is
+    // leaving (an emergency end unwinds through here) no key is looked at any more.
+    if (!finished_) end(std::uncaught_exceptions() == 0 && !g_kbd.terminating);
 }
 
-void PrnJob::end() {
+void PrnJob::end(bool with_keys) {
     finished_ = true;
     if (--g_prn.job_depth != 0 || g_prn.job_port < 0) return;
     const int port = g_prn.job_port;
     g_prn.job_port = -1;
     // The destination takes the rest while the keys are looked at; Esc gives the rest up.
-    while (printer_port_holding(port)) {
+    while (with_keys && printer_port_holding(port)) {
         if (keys_while_printing(port)) return;
         printer_port_pump(port, 20);
     }
@@ -273,7 +275,7 @@ void PrnJob::end() {
 }
 
 std::uint8_t PrnJob::finish() {
-    if (!finished_) end();
+    if (!finished_) end(true);
     return failure_;
 }
 

@@ -91,7 +91,7 @@ struct PrnJob {
     std::uint8_t finish();
 
 private:
-    void end();
+    void end(bool with_keys);
     bool finished_ = false;
     std::uint8_t failure_ = 0;
 };
