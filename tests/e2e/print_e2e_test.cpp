@@ -87,6 +87,22 @@ TEST(PrintEndToEnd, ACommandThatDiesIsReportedNeverKillsTheProgram) {
     EXPECT_TRUE(std::filesystem::exists(dir.path / "ACME.H97"));
 }
 
+// An Esc typed together with the key that starts a print stops the print, and goes no further
+// (it does not reach the form as a request to leave).
+TEST(PrintEndToEnd, AnEscTypedWithThePrintKeyStopsIt) {
+    PrintDir dir;
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string(), {{"TALVO_LPT1", "|cat >>spooled.prn"}}))
+        << term.error();
+    open_printer_menu(term);
+    term.send(std::string("t") + keys::Esc);  // one write: the two keys come together
+    ASSERT_TRUE(term.wait_until_quiet(500, 5000));
+    EXPECT_FALSE(term.shows("EXIT TO DOS<Y/N>?")) << term.screen_text();
+    EXPECT_TRUE(term.shows("ANNUAL WITHHOLDING TAX RETURN")) << term.screen_text();
+    EXPECT_EQ(dir.read("spooled.prn").find("PREPARER INFORMATION"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
+}
+
 // A print command that never reads: Esc stops the print at once and goes no further, the command
 // is ended with it, and SIGTERM in the middle of such a print ends the program within a second.
 TEST(PrintEndToEnd, ACommandThatNeverReadsNeverHoldsTheProgram) {
