@@ -299,6 +299,7 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
 }
 
 long read_file_prefix(const std::string& name, void* data, std::size_t size) {
+    if (!data_file_link_ok(name)) return -1;  // another user's link is never followed
     std::FILE* f = fopen_regular(name, "rb");
     if (!f) return -1;
     std::size_t n = std::fread(data, 1, size, f);

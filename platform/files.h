@@ -101,8 +101,8 @@ constexpr int kExitReturnInUse = 3;
 // "." when it cannot be told.
 std::string program_dir();
 
-// Reads up to size bytes from the start of a regular file; the number read, or -1 when it cannot be
-// opened or is not a regular file.
+// Reads up to size bytes from the start of a data file; the number read, or -1 when it cannot be
+// opened, is not a regular file or is a link of another user (data_file_link_ok).
 long read_file_prefix(const std::string& name, void* data, std::size_t size);
 
 bool file_exists(const std::string& name);

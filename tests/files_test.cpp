@@ -166,6 +166,8 @@ TEST(AtomicWrite, LinksFifosAndDevicesUnderTheName) {
         EXPECT_EQ(errno, EPERM);
         EXPECT_FALSE(data_file_link_ok("OTHER.H97"));
         EXPECT_EQ(UniqueFile(fopen_regular("OTHER.H97", "r+b")), nullptr);
+        char buf[8];
+        EXPECT_EQ(read_file_prefix("OTHER.H97", buf, sizeof buf), -1);  // nor read through
         EXPECT_TRUE(is_link("OTHER.H97"));
         EXPECT_EQ(dir.read("real/mine"), "mine");
         // A file that no one links to is the user's to write.
