@@ -139,9 +139,32 @@ bool is_echo(int column, int verdict, const std::vector<bool>& faulted) {
     return false;
 }
 
+// A text a spreadsheet would take for a formula (or that begins with a tab or a CR) is shown as
+// text when it begins with an apostrophe; a text that already begins with one followed by such a
+// text gets another, so that the import can always take exactly one off again.
+bool reads_as_formula(std::string_view text) {
+    while (!text.empty() && text[0] == '\'') text.remove_prefix(1);
+    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
+bool is_amount(const CsvColumn& c) {
+    const FieldDef* f = page_entry(c);
+    return f && f->width == 10;
+}
+
 }  // namespace
 
 std::span<const CsvColumn> csv_columns() { return kColumns; }
+
+std::string csv_guard_text(std::string text) {
+    if (reads_as_formula(text)) text.insert(text.begin(), '\'');
+    return text;
+}
+
+std::string csv_unguard_text(std::string text) {
+    if (text.size() > 1 && text[0] == '\'' && reads_as_formula(std::string_view(text).substr(1))) text.erase(0, 1);
+    return text;
+}
 
 int csv_column_index(std::string_view name) {
     const auto same = [](std::string_view a, std::string_view b) {
@@ -164,7 +187,8 @@ std::vector<std::string> form_to_cells(const Record1042S& r) {
     cells.reserve(kColumns.size());
     for (const CsvColumn& c : kColumns) {
         const std::string_view text(slot_in(r, c), strnlen(slot_in(r, c), c.size));
-        cells.push_back(is_blank(text) ? std::string() : cp437_to_utf8(trim_blanks(text)));
+        std::string cell = is_blank(text) ? std::string() : cp437_to_utf8(trim_blanks(text));
+        cells.push_back(is_amount(c) ? std::move(cell) : csv_guard_text(std::move(cell)));
     }
     return cells;
 }
@@ -185,7 +209,8 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
         if (values[i].empty() || csv_column_computed(int(i))) continue;
         const FieldDef* f = page_entry(kColumns[i]);
         std::string text, why;
-        if (!utf8_to_cp437(values[i], text, why)) {
+        const std::string value_text = is_amount(kColumns[i]) ? values[i] : csv_unguard_text(values[i]);
+        if (!utf8_to_cp437(value_text, text, why)) {
             fault(int(i), why);
             continue;
         }

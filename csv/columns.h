@@ -25,8 +25,15 @@ int csv_column_index(std::string_view name);
 // record number): its value in a spreadsheet is not used.
 bool csv_column_computed(int column);
 
+// A text cell as it is exported so that a spreadsheet shows it as text and never runs it as a
+// formula: one that begins with "=", "+", "-", "@", a tab or a CR (after any apostrophes) gets an
+// apostrophe in front. csv_unguard_text takes that apostrophe off again on import, so a text goes
+// through export and import unchanged. Amount columns are plain numbers and are not guarded.
+std::string csv_guard_text(std::string text);
+std::string csv_unguard_text(std::string text);
+
 // The texts of a form's fields in column order, as the user typed them: UTF-8, blank fields empty,
-// no padding blanks (amounts as "1234.50").
+// no padding blanks (amounts as "1234.50"), texts guarded as csv_guard_text says.
 std::vector<std::string> form_to_cells(const Record1042S& r);
 
 // A fault of one field of a row: its column and the message.

@@ -189,7 +189,7 @@ int csv_export(const std::string& name, const std::string& out_path, char separa
             std::fprintf(err, "talvo-csv: cannot write the output: %s\n", std::strerror(errno));
             return kCsvRefused;
         }
-    } else if (!write_file_atomic(out_path, text.data(), text.size())) {
+    } else if (!write_file_atomic(out_path, text.data(), text.size(), WriteTarget::Output)) {
         std::fprintf(err, "talvo-csv: %s: cannot write it: %s\n", out_path.c_str(), std::strerror(errno));
         return kCsvRefused;
     }
@@ -198,6 +198,12 @@ int csv_export(const std::string& name, const std::string& out_path, char separa
 
 int csv_import(const std::string& name, const std::string& in_path, const CsvImportOptions& options, std::FILE* out,
                std::FILE* err) {
+    // Another program with the return open would write its own copy back over the import.
+    ReturnLock lock;
+    if (!lock.take(name)) {
+        std::fprintf(err, "talvo-csv: %s is open in another program; nothing imported\n", name.c_str());
+        return kCsvRefused;
+    }
     std::string existing;
     if (!load_return(name, existing, err)) return kCsvRefused;
     if (options.replace) existing.clear();
@@ -232,6 +238,13 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     const std::size_t refused = import.refused_lines.size();
     if (refused > 0 && !options.skip_bad) {
         std::fprintf(err, "talvo-csv: %zu %s refused; nothing imported\n", refused, refused == 1 ? "row" : "rows");
+        return kCsvRefused;
+    }
+
+    // A file without a form to import changes nothing: with --replace it would otherwise empty the
+    // return.
+    if (import.forms.empty()) {
+        std::fprintf(err, "%s: no rows to import; nothing imported\n", in_path.c_str());
         return kCsvRefused;
     }
 

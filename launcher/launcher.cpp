@@ -140,6 +140,11 @@ int launcher_run(const LauncherPrograms& programs, const char* name) {
             return 1;
         }
         status = run(programs.magmedia, {"--", current});
+        // Another program had the return open: the filer said so, and prep1042 asks for a name.
+        if (status == kExitReturnInUse && !g_ending) {
+            current = "1";
+            continue;
+        }
         if (status != 0 || g_ending) return status < 0 ? 1 : status;
     }
 }

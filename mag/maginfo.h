@@ -13,6 +13,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/files.h"
+
 constexpr int kPayerSlots = 105;     // further payer files on page 4
 constexpr int kPayerSlotsFiled = 104;  // the slots a filing run takes and Alt+L fills
 constexpr int kPayerNameWidth = 8;
@@ -101,6 +103,7 @@ struct MagSession {
     MagInfo info{};
     std::string file_name;  // the base name from the command line, taken as it stands
     std::string info_path;  // <name>.ad3, as found in the directory
+    ReturnLock lock;        // keeps other programs off the return while the filer has it
 };
 extern MagSession g_mag;
 

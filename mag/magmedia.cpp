@@ -13,6 +13,7 @@
 #include "toolkit/kbd.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -88,6 +89,11 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
         g_kbd.on_break = on_break;
         g_kbd.on_terminate = on_terminate;
         g_mag.file_name = argv[1];
+        if (!g_mag.lock.take(g_mag.file_name)) {
+            box_return_in_use(g_mag.file_name.c_str());
+            win_clear();
+            return kExitReturnInUse;
+        }
         g_mag.info_path = data_file_name(g_mag.file_name.c_str(), ".ad3");
         load_maginfo(g_mag.info_path, g_mag.info);
 
@@ -104,7 +110,7 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
                     tcc_gate();
                     run_filing(g_mag.file_name);
                     break;
-                case kPrintTransmittal: print_transmittal(); break;
+                case kPrintTransmittal: prn_command([] { print_transmittal(); }); break;
                 default: break;
                 }
             }
@@ -112,6 +118,7 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
     } catch (const ProgramExit& e) {
         // The last print job of each port ends with the program.
         printer_port_close_all();
+        g_mag.lock.release();
         return e.status;
     }
 }

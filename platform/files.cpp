@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -96,53 +96,179 @@ std::string resolve_name(const std::string& name) {
 
 namespace {
 
-// The temporary files that saves of `base` in `dir` left when their program was killed (their
-// process is gone) are removed: each would stay for ever otherwise.
+constexpr int kMaxLinks = 40;          // as the kernel allows in one path
+constexpr int kStallTimeoutMs = 30000;  // a FIFO or device that takes nothing for this long has failed
+constexpr const char* kTempInfix = ".tmp";
+
+std::string dir_of(const std::string& path) {
+    std::string dir, base;
+    split_path(path, dir, base);
+    return dir;
+}
+
+// Follows the symbolic links under name to the path that is really written; with own_links_only,
+// a link that belongs to another user is refused (EPERM) instead of followed. The result may not
+// exist yet (a new file, or a link to one).
+bool follow_links(const std::string& name, bool own_links_only, std::string& path) {
+    path = name;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode)) return true;
+        if (own_links_only && st.st_uid != ::geteuid()) {
+            errno = EPERM;
+            return false;
+        }
+        char target[4096];
+        ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return false;
+        std::string t(target, std::size_t(n));
+        if (t[0] == '/') {
+            path = t;
+        } else {
+            const std::string dir = dir_of(path);
+            path = (dir == "." && path.find('/') == std::string::npos) ? t : dir + "/" + t;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool write_all(int fd, const char* p, std::size_t left) {
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w > 0) {
+            p += w;
+            left -= std::size_t(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd, POLLOUT, 0};
+            int r = ::poll(&pfd, 1, kStallTimeoutMs);
+            if (r > 0 || (r < 0 && errno == EINTR)) continue;
+            errno = r == 0 ? ETIMEDOUT : errno;
+            return false;
+        }
+        if (w == 0) errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+// A FIFO or a device is written as it is: opened without waiting for a reader (none: ENXIO) and
+// never replaced.
+bool write_stream(const std::string& path, const void* data, std::size_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, static_cast<const char*>(data), size);
+    const int err = errno;
+    if (::close(fd) != 0 && ok) return false;
+    errno = err;
+    return ok;
+}
+
+// A lock held on a temporary file while it is written: a temporary file nobody holds is one a
+// killed save left behind.
+bool lock_open_file(int fd, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool same_file(int fd, const std::string& path) {
+    struct stat a, b;
+    return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files of `base` in `dir` that saves killed on the way left behind (a
+// regular file under the temporary name that no save holds); links and other things planted
+// under such a name are left alone.
 void remove_abandoned_temporaries(const std::string& dir, const std::string& prefix, const std::string& path_prefix) {
     std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
     if (!d) return;
     while (dirent* e = readdir(d.get())) {
         std::string_view n = e->d_name;
         if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string_view digits = n.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string_view::npos || digits.size() > 9) continue;
-        long pid = std::stol(std::string(digits));
-        if (pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((path_prefix + std::string(n)).c_str());
+        const std::string path = path_prefix + std::string(n);
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && same_file(fd, path) && lock_open_file(fd, F_RDLCK))
+            ::unlink(path.c_str());
+        ::close(fd);
     }
+}
+
+mode_t new_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The whole-file replacement at path (a regular file or none): a temporary file created
+// exclusively under an unpredictable name in the same directory, written, flushed and renamed
+// over the old file.
+bool replace_file(const std::string& path, const void* data, std::size_t size) {
+    std::string dir, base;
+    split_path(path, dir, base);
+    const std::string path_prefix = dir == "." && path.find('/') == std::string::npos ? std::string() : dir + "/";
+    const std::string prefix = "." + base + kTempInfix;
+    int fd = -1;
+    std::string tmp;
+    // A cleaner of another program may take a name between its creation and its lock: another.
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = path_prefix + prefix + "XXXXXX";
+        fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // O_CREAT | O_EXCL: never through a link
+        if (fd < 0) return false;
+        if (!lock_open_file(fd, F_WRLCK) || !same_file(fd, tmp)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        errno = EAGAIN;
+        return false;
+    }
+    bool ok = write_all(fd, static_cast<const char*>(data), size);
+    // Keep the old file's permission bits; a new file gets those a new file gets.
+    struct stat st;
+    if (ok) ok = ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode()) == 0;
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    const int err = errno;
+    if (!ok) ::unlink(tmp.c_str());
+    ::close(fd);  // after fsync and rename a failing close changes nothing
+    if (ok) remove_abandoned_temporaries(dir, prefix, path_prefix);
+    errno = err;
+    return ok;
 }
 
 }  // namespace
 
-bool write_file_atomic(const std::string& name, const void* data, std::size_t size) {
-    std::string dir, base;
-    split_path(name, dir, base);
-    const std::string path_prefix = dir == "." && name.find('/') == std::string::npos ? std::string() : dir + "/";
-    const std::string prefix = "." + base + ".tmp";
-    std::string tmp = path_prefix + prefix + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return false;
-    const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w <= 0) {
-            ok = false;
-            break;
+bool write_file_atomic(const std::string& name, const void* data, std::size_t size, WriteTarget target) {
+    errno = 0;
+    if (target == WriteTarget::Replace) return replace_file(name, data, size);
+    if (target == WriteTarget::Output) {
+        if (name == "-") return write_all(STDOUT_FILENO, static_cast<const char*>(data), size);
+        struct stat st;
+        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (S_ISDIR(st.st_mode)) {
+                errno = EISDIR;
+                return false;
+            }
+            return write_stream(name, data, size);  // a FIFO, a device, standard output
         }
-        p += w;
-        left -= std::size_t(w);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    // Keep the old file's permission bits.
-    struct stat st;
-    if (ok && ::stat(name.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-    if (ok && ::rename(tmp.c_str(), name.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    if (ok) remove_abandoned_temporaries(dir, prefix, path_prefix);
-    return ok;
+    std::string path;
+    if (!follow_links(name, target == WriteTarget::DataFile, path)) return false;
+    return replace_file(path, data, size);
+}
+
+bool data_file_link_ok(const std::string& name) {
+    std::string path;
+    return follow_links(name, true, path);
 }
 
 std::FILE* fopen_regular(const std::string& name, const char* mode) {
@@ -155,6 +281,8 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
     }
+    // A link another user planted under the name is never written through.
+    if (flags != O_RDONLY && !data_file_link_ok(name)) return nullptr;
     // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever.
     int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
@@ -171,6 +299,7 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
 }
 
 long read_file_prefix(const std::string& name, void* data, std::size_t size) {
+    if (!data_file_link_ok(name)) return -1;  // another user's link is never followed
     std::FILE* f = fopen_regular(name, "rb");
     if (!f) return -1;
     std::size_t n = std::fread(data, 1, size, f);
@@ -199,6 +328,57 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
     return !std::ferror(f.get());
+}
+
+ReturnLock::ReturnLock(ReturnLock&& other) noexcept : fd_(other.fd_), key_(std::move(other.key_)) { other.fd_ = -1; }
+
+ReturnLock& ReturnLock::operator=(ReturnLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        key_ = std::move(other.key_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool ReturnLock::take(const std::string& name) {
+    std::string key;
+    for (char c : name) key += fold(c);
+    key += ".LCK";
+    if (fd_ >= 0 && key == key_) return true;
+    // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO planted under the name is never opened.
+    int fd = ::open(key.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::fchmod(fd, 0666);  // every clerk must be able to take it
+    else if (errno == EEXIST)
+        fd = ::open(key.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        release();  // no lock to be had: the return is opened as it was before locks
+        return true;
+    }
+    if (!lock_open_file(fd, F_WRLCK)) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EAGAIN || err == EACCES) return false;  // another program holds it
+        release();
+        return true;
+    }
+    release();
+    fd_ = fd;
+    key_ = std::move(key);
+    return true;
+}
+
+void ReturnLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    key_.clear();
 }
 
 std::string program_dir() {

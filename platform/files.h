@@ -24,10 +24,31 @@ std::vector<std::string> dir_find(std::string_view pattern, const std::string& d
 // file gets the name as typed).
 std::string resolve_name(const std::string& name);
 
-// Replaces (or creates) a whole file: the bytes go to a temporary file in the same directory, which
-// is renamed over the old file only once it is completely written and flushed. On failure the old
-// file is untouched and false is returned.
-bool write_file_atomic(const std::string& name, const void* data, std::size_t size);
+// What a whole-file write may do with what stands under the name.
+enum class WriteTarget {
+    // A file of the return or of the program (.H97, .ad3, wdprnt): a symbolic link that belongs to
+    // the user running the program is saved at its target (the link stays); a link of another user
+    // is refused (EPERM), as someone else could otherwise point the name at a file of the user's.
+    DataFile,
+    // A file the user named (on the command line, or as a printer destination): a link is written
+    // at its target; a FIFO, a character device and "-" (standard output) are written directly.
+    Output,
+    // A file of the program's own that nobody else may redirect (mag3.tmp): whatever stands under
+    // the name (a link, a FIFO) is replaced by the new file, never followed nor waited on.
+    Replace,
+};
+
+// Replaces (or creates) a whole file: the bytes go to a temporary file created exclusively under
+// an unpredictable name in the target's directory (never through a link), which is renamed over
+// the old file only once it is completely written and flushed; the temporary file is removed on
+// every failure, and those that saves killed on the way left behind are removed by the next save.
+// On failure the old file is untouched and false is returned with errno telling why.
+bool write_file_atomic(const std::string& name, const void* data, std::size_t size,
+                       WriteTarget target = WriteTarget::DataFile);
+
+// False (errno EPERM) when a data file's name is a symbolic link of another user (or a chain of
+// links that cannot be followed): such a file is never written through.
+bool data_file_link_ok(const std::string& name);
 
 // Opens a data file as fopen() would (modes "rb", "r+b", "wb", "w+b", "ab", "a+b"), but only when it
 // is a regular file: a FIFO, a device or a directory under a data file's name is refused at once
@@ -44,12 +65,44 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // read, or is not a regular file.
 bool read_whole_file(const std::string& name, std::string& bytes);
 
+// The lock that keeps a second program off a return while one has it open. It is an
+// open-file-description lock (fcntl F_OFD_SETLK) on the lock file NAME.LCK beside the return's
+// files: such locks work on local and network file systems (NFS passes them to the server), the
+// kernel drops them when their holder ends however it ends (a lock of a program that is gone
+// never blocks), and unlike a lock on NAME.H97 itself it survives the saves, which replace that
+// file. The lock file holds nothing and stays; it is made readable and writable by everyone, so
+// that every clerk of a shared folder can lock it.
+class ReturnLock {
+public:
+    ReturnLock() = default;
+    ~ReturnLock() { release(); }
+    ReturnLock(ReturnLock&& other) noexcept;
+    ReturnLock& operator=(ReturnLock&& other) noexcept;
+    ReturnLock(const ReturnLock&) = delete;
+    ReturnLock& operator=(const ReturnLock&) = delete;
+
+    // Takes the lock of the return `name` (a base name in the current directory, letters without
+    // regard to case), giving up the one held before; the lock already held is kept. False (the
+    // lock held before kept) when another program holds it. Where no lock can be had at all (a
+    // read-only folder, a file system without locks, something else planted under the lock
+    // file's name) the return is opened unlocked, as before: true.
+    bool take(const std::string& name);
+    void release();
+
+private:
+    int fd_ = -1;
+    std::string key_;  // the lock file's name
+};
+
+// The exit status of a program that refused a return another program has open.
+constexpr int kExitReturnInUse = 3;
+
 // The directory of the running program (where its companions and its help directory are found);
 // "." when it cannot be told.
 std::string program_dir();
 
-// Reads up to size bytes from the start of a regular file; the number read, or -1 when it cannot be
-// opened or is not a regular file.
+// Reads up to size bytes from the start of a data file; the number read, or -1 when it cannot be
+// opened, is not a regular file or is a link of another user (data_file_link_ok).
 long read_file_prefix(const std::string& name, void* data, std::size_t size);
 
 bool file_exists(const std::string& name);

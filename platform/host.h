@@ -90,6 +90,9 @@ public:
     // Reads one key. With wait, blocks until a key or a terminate request arrives;
     // without, returns None when no key is waiting.
     virtual KeyRead read_key(KeyEvent& out, bool wait) = 0;
+    // True while the keyboard holds the start of a key that is not told yet (an Esc that may still
+    // become Alt+letter): a poll finds nothing until it is.
+    virtual bool key_undecided() { return false; }
 
     // Bell (character 7 on standard output) and a tone of a pitch and length.
     virtual void bell() = 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,13 +19,15 @@
 
 namespace {
 
-// How long a command may take to take a write before the job counts as failed; how long the end
-// of a job waits for the command to finish (a spooler takes its job at once; a slower command
-// goes on by itself and its outcome is looked at by the next status read); and how long the
-// program's end waits for the commands still running.
-constexpr int kPipeWriteTimeoutMs = 30000;
+// How long a destination may take no byte at all before the job counts as failed; how long the
+// end of a job waits for the destination to take the last bytes and for the command to finish (a
+// spooler takes its job at once; a slower command goes on by itself and its outcome is looked at
+// by the next status read); and how long the program's end waits for the commands still running
+// before it ends them.
+constexpr int kStallTimeoutMs = 30000;
+constexpr int kEndFlushWaitMs = 200;
 constexpr int kCommandExitWaitMs = 500;
-constexpr int kProgramEndWaitMs = 2000;
+constexpr int kProgramEndWaitMs = 300;
 // A command that ends within this time of its start (with a failure status) could not be started.
 constexpr int kCommandStartCheckMs = 100;
 // Bytes gathered for a command before they are written to its pipe.
@@ -36,8 +39,10 @@ struct Job {
     JobKind kind = JobKind::None;
     int fd = -1;
     pid_t pid = -1;
+    bool streamed = false;        // a command or a FIFO or device: written without ever waiting
     std::unique_ptr<PrintJob> pdf;
-    std::string block;            // bytes not yet written to a command
+    std::string block;            // bytes its destination has not taken yet
+    std::int64_t last_taken_ms = 0;  // when the destination last took bytes
     bool dead = false;            // a write failed: the rest of the job is dropped
     std::uint8_t failure = 0;     // the status bits the failure is reported with
 };
@@ -78,6 +83,22 @@ bool wait_child(pid_t pid, int ms, int& status) {
 
 bool failed_status(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
 
+std::int64_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Ends a command and everything it started (its process group), and reaps it.
+void end_command(pid_t pid) {
+    ::kill(-pid, SIGTERM);
+    int status;
+    if (!wait_child(pid, 50, status)) {
+        ::kill(-pid, SIGKILL);
+        wait_child(pid, 200, status);
+    }
+}
+
 // Looks at the commands of ended jobs that were still running; a failure counts for their port.
 void reap_detached(int wait_ms) {
     std::vector<PortState::Detached> still;
@@ -89,11 +110,16 @@ void reap_detached(int wait_ms) {
     g_port.detached.swap(still);
 }
 
-void flush_block(Job& job);
+void push(Job& job);
+void pump(Job& job, int wait_ms);
+void fail(Job& job, int err);
 
-// Ends the port's job; the status bits of a failure on the way (0 when it went well).
+// Ends the port's job; the status bits of a failure on the way (0 when it went well). Bytes the
+// destination does not take within a moment are a failure: the job never holds the program.
 std::uint8_t end_job(Job& job, int port) {
-    flush_block(job);
+    for (std::int64_t until = now_ms() + kEndFlushWaitMs; !job.dead && !job.block.empty() && now_ms() < until;)
+        pump(job, 20);
+    if (!job.dead && !job.block.empty()) fail(job, EIO);
     std::uint8_t result = job.dead ? job.failure : 0;
     switch (job.kind) {
     case JobKind::None: break;
@@ -103,7 +129,9 @@ std::uint8_t end_job(Job& job, int port) {
     case JobKind::Pipe: {
         close(job.fd);
         int status;
-        if (wait_child(job.pid, kCommandExitWaitMs, status)) {
+        if (job.dead) {
+            end_command(job.pid);  // it stopped reading: it would never end by itself
+        } else if (wait_child(job.pid, kCommandExitWaitMs, status)) {
             if (failed_status(status)) result |= kPrnIoError;
         } else {
             g_port.detached.push_back({job.pid, port});
@@ -131,14 +159,21 @@ std::uint8_t start_file(Job& job, const std::string& path) {
     // O_NONBLOCK: a FIFO without a reader is refused at once instead of blocking the program.
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? kPrnPaperOut : kPrnIoError;
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A regular file takes each write at once; a FIFO or a device is written without waiting, as a
+    // command is, so that one that stops taking bytes never holds the program.
     int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0 && regular) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!space_left(fd)) {
         close(fd);
         return kPrnPaperOut;
     }
+    if (!regular) ignore_sigpipe();
     job.kind = JobKind::File;
     job.fd = fd;
+    job.streamed = !regular;
+    job.last_taken_ms = now_ms();
     return 0;
 }
 
@@ -179,6 +214,8 @@ std::uint8_t start_pipe(Job& job, const std::string& command) {
     job.kind = JobKind::Pipe;
     job.fd = fds[1];
     job.pid = pid;
+    job.streamed = true;
+    job.last_taken_ms = now_ms();
     return 0;
 }
 
@@ -201,6 +238,7 @@ void fail(Job& job, int err) {
     job.failure = err == ENOSPC || err == EDQUOT || err == EFBIG ? kPrnPaperOut : kPrnIoError;
 }
 
+// A regular file: the whole string, at once.
 void write_fd(Job& job, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = write(job.fd, data, size);
@@ -210,21 +248,39 @@ void write_fd(Job& job, const char* data, std::size_t size) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{job.fd, POLLOUT, 0};
-            int r = poll(&p, 1, kPipeWriteTimeoutMs);
-            if (r > 0 || (r < 0 && errno == EINTR)) continue;
-            fail(job, EIO);  // the command stopped reading
-            return;
-        }
         fail(job, n < 0 ? errno : EIO);
         return;
     }
 }
 
-void flush_block(Job& job) {
-    if (!job.dead && !job.block.empty()) write_fd(job, job.block.data(), job.block.size());
-    job.block.clear();
+// A command, FIFO or device: as much of the gathered bytes as it takes now, never waiting. One
+// that has taken nothing for too long has failed.
+void push(Job& job) {
+    if (job.dead || !job.streamed) return;
+    std::size_t sent = 0;
+    while (sent < job.block.size()) {
+        ssize_t n = write(job.fd, job.block.data() + sent, job.block.size() - sent);
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        fail(job, n < 0 ? errno : EIO);
+        return;
+    }
+    job.block.erase(0, sent);
+    const std::int64_t now = now_ms();
+    if (sent > 0 || job.block.empty()) job.last_taken_ms = now;
+    else if (now - job.last_taken_ms >= kStallTimeoutMs) fail(job, EIO);  // it stopped reading
+}
+
+// push, then waiting up to wait_ms for the destination to take more.
+void pump(Job& job, int wait_ms) {
+    push(job);
+    if (job.dead || job.block.empty() || wait_ms <= 0) return;
+    pollfd p{job.fd, POLLOUT, 0};
+    if (poll(&p, 1, wait_ms) > 0) push(job);
 }
 
 }  // namespace
@@ -252,7 +308,7 @@ std::uint8_t printer_port_status(int port, PrinterLanguage language) {
 
 std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language) {
     Job& job = job_of(port);
-    flush_block(job);
+    push(job);
     if (job.kind == JobKind::None || job.dead) return printer_port_status(port, language);
     if (job.kind == JobKind::File && !space_left(job.fd)) return kPrnPaperOut;
     return 0;
@@ -278,29 +334,60 @@ void printer_port_write(int port, const char* data, std::size_t size) {
         if (!job.pdf->write(data, size)) fail(job, EIO);
         return;
     }
-    if (job.kind == JobKind::File) {
-        // A file or device gets each string as it is sent, as a printer did: what was printed
-        // before a crash or a power cut is there.
+    if (!job.streamed) {
+        // A file gets each string as it is sent, as a printer did: what was printed before a
+        // crash or a power cut is there.
         write_fd(job, data, size);
         return;
     }
     job.block.append(data, size);
-    if (job.block.size() >= kBlockBytes) flush_block(job);
+    if (job.block.size() >= kBlockBytes) push(job);
+}
+
+bool printer_port_behind(int port) {
+    const Job& job = job_of(port);
+    return !job.dead && job.block.size() >= kBlockBytes;
+}
+
+bool printer_port_holding(int port) {
+    const Job& job = job_of(port);
+    return !job.dead && !job.block.empty();
+}
+
+void printer_port_pump(int port, int wait_ms) { pump(job_of(port), wait_ms); }
+
+void printer_port_abandon_job(int port) {
+    Job& job = job_of(port);
+    job.block.clear();
+    if (job.kind == JobKind::Pipe) {
+        close(job.fd);
+        end_command(job.pid);
+        job = Job{};
+        return;
+    }
+    end_job(job, port);  // a file keeps what it took; a PDF is made of what was printed
+}
+
+std::uint8_t printer_port_take_failure(int port) {
+    std::uint8_t& pending = g_port.pending[port == 1 ? 1 : 0];
+    const std::uint8_t failure = pending;
+    pending = 0;
+    return failure;
 }
 
 void printer_port_flush_all() {
-    for (Job& job : g_port.jobs) flush_block(job);
+    for (Job& job : g_port.jobs) push(job);
 }
 
 void printer_port_close_all() {
     printer_port_end_job(0);
     printer_port_end_job(1);
-    std::int64_t left = kProgramEndWaitMs;
-    while (!g_port.detached.empty() && left > 0) {
+    for (std::int64_t until = now_ms() + kProgramEndWaitMs; !g_port.detached.empty() && now_ms() < until;) {
         reap_detached(0);
         usleep(10000);
-        left -= 10;
     }
-    g_port.detached.clear();  // still running: they finish on their own
+    // Commands still running after that grace are ended: none outlives the program.
+    for (const auto& d : g_port.detached) end_command(d.pid);
+    g_port.detached.clear();
     g_port.pending = {};
 }

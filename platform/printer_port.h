@@ -20,11 +20,17 @@
 //   kPrnPaperOut (20h) the destination's file system has no free space, or a write of the
 //                      previous job failed for lack of it
 //   0                  ready
-// Writes to a file, device or command are gathered into blocks of 64 KiB, so a print run costs a
-// system call per block and not one per string: a block goes out when it is full, at every status
-// read (the driver's ready checks, so a user who pauses has everything printed so far) and at the
-// end of the job, and before the program waits for a key. A failing write is remembered and reported at the next status read; it never
-// stops or kills the program (SIGPIPE is ignored while a pipe is open).
+// A regular file takes each string as it is sent. Writes to a command, a FIFO or a device are
+// gathered into blocks of 64 KiB and given to it without ever waiting: a block goes out when it
+// is full, at every status read, before the program waits for a key and at the end of the job;
+// what the destination does not take yet stays gathered, and the driver, which looks at the
+// keyboard meanwhile, pumps it on (printer_port_behind, printer_port_pump), so a destination that
+// reads slowly or not at all never holds the program. A destination that takes nothing for 30
+// seconds, or does not take the last bytes at the end of the job, has failed. A failing write is
+// remembered and reported at the next status read; it never stops or kills the program (SIGPIPE
+// is ignored while a pipe is open). A command runs in a process group of its own, which is ended
+// when its job is abandoned or failed for not reading, and at the program's end when it is still
+// running after a short grace.
 #pragma once
 
 #include <cstddef>
@@ -72,11 +78,23 @@ void printer_port_end_job(int port);
 // Sends bytes to the port's current job (a job is started first when there is none). A file or
 // device gets them at once; a command gets them in blocks (and whenever the program waits).
 void printer_port_write(int port, const char* data, std::size_t size);
-// Writes out the gathered bytes of every job now; the keyboard does it before the program waits
-// for a key, so whatever was printed before a question or a pause is on the printer.
+// True when the port's job holds a whole block its destination has not taken: the driver waits
+// (printer_port_pump) before it sends more. printer_port_holding: it holds any byte not taken.
+bool printer_port_behind(int port);
+bool printer_port_holding(int port);
+// Gives the destination what it takes of the gathered bytes, waiting up to wait_ms for it.
+void printer_port_pump(int port, int wait_ms);
+// Ends the port's job at once, the user having stopped the print: the bytes not taken are dropped
+// and a command still running is ended with its process group; nothing is reported for it.
+void printer_port_abandon_job(int port);
+// The failure of the port's ended jobs, to be told now instead of at the next status read; cleared.
+std::uint8_t printer_port_take_failure(int port);
+// Gives every job's destination what it takes of the gathered bytes now, without waiting; the
+// keyboard does it before the program waits for a key, so whatever was printed before a question
+// or a pause is on its way to the printer.
 void printer_port_flush_all();
 // Ends every open job (finishes the PDFs, gives the commands a moment to finish; one still busy
-// goes on by itself); the programs call it before they exit. Safe to call more than once.
+// after it is ended); the programs call it before they exit. Safe to call more than once.
 void printer_port_close_all();
 
 // The destination text of a port as it would be used now (the environment, or the default file).

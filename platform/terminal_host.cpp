@@ -389,6 +389,8 @@ public:
         }
     }
 
+    bool key_undecided() override { return decoder_.deadline() >= 0; }
+
     void bell() override {
         if (!g_open) return;
         present_now();

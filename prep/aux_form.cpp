@@ -84,10 +84,7 @@ bool aux_save(const AuxForm& form) {
         if (g_aux.open == &form) take_snapshot(form);
         return true;
     }
-    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
-        box_disk_space();
-    else
-        box_disk_error();
+    box_save_failed(errno);
     return false;
 }
 

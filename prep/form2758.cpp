@@ -261,6 +261,7 @@ bool load_2758() { return aux_load(kForm2758); }
 void form2758_screen() { form_2758(); }
 
 void print_2758() {
-    PrnJob job;
-    if (prn_ready()) print_layout(kPrint2758, &g_rec.r2758);
+    prn_command([] {
+        if (prn_ready()) print_layout(kPrint2758, &g_rec.r2758);
+    });
 }

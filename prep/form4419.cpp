@@ -195,6 +195,7 @@ bool load_4419() { return aux_load(kForm4419); }
 void form4419_screen() { form_4419(); }
 
 void print_4419() {
-    PrnJob job;
-    if (prn_ready()) print_layout(kPrint4419, &g_rec.r4419);
+    prn_command([] {
+        if (prn_ready()) print_layout(kPrint4419, &g_rec.r4419);
+    });
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "forms/hook.h"
+#include "platform/files.h"
 #include "prep/aux_form.h"
 #include "prep/commands.h"
 #include "prep/prep1042.h"
@@ -155,7 +156,7 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
             pick_from_directory("      <PRESS ANY KEY>", true);
         }
         win_close(prompt);
-        if (file_name_ok(g_session.file_name)) return;
+        if (file_name_ok(g_session.file_name) && return_lock_taken()) return;
     }
 }
 
@@ -195,10 +196,8 @@ void switch_to_filer() {
         return;
     }
     // The hand-over file holds the whole 13-byte name buffer; its outcome is not looked at.
-    if (std::FILE* f = std::fopen("mag3.tmp", "w")) {
-        std::fwrite(g_session.file_name, sizeof g_session.file_name, 1, f);
-        std::fclose(f);
-    }
+    // Whatever stands under its name (a link, a FIFO) is replaced, never written through.
+    write_file_atomic("mag3.tmp", g_session.file_name, sizeof g_session.file_name, WriteTarget::Replace);
     host_exit(0);
 }
 

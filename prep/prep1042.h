@@ -15,6 +15,9 @@ int edit_name_in_prompt(int width, const char* first_line, const char* question,
 bool exit_question();
 // "EXIT WITHOUT SAVING<Y/N>?", the question of "eXit to dos": true for Y or y.
 bool exit_without_saving_question();
+// Takes the lock of the return named by g_session.file_name; when another program has it open,
+// says so and returns false (the name is to be asked again).
+bool return_lock_taken();
 // Runs the directory picker for *.H97 into the current file name; shows the "No Files
 // Available or ESC pressed" box (second line as given) when there was nothing to choose from
 // and, if asked, when the user left the list with Esc.

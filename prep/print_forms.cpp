@@ -414,19 +414,21 @@ int print_1042() {
 }
 
 void print_this_form() {
-    PrnJob job;
-    if (!prn_ready()) return;
-    PauseWindow pause;
-    if (g_session.s1042_active) print_1042s_set();
-    else if (g_session.form1042_active) print_1042();
+    prn_command([] {
+        if (!prn_ready()) return;
+        PauseWindow pause;
+        if (g_session.s1042_active) print_1042s_set();
+        else if (g_session.form1042_active) print_1042();
+    });
 }
 
 void print_return() {
-    PrnJob job;
-    if (!prn_ready()) return;
-    PauseWindow pause;
-    if (!print_1042()) return;
-    print_1042s_file();
+    prn_command([] {
+        if (!prn_ready()) return;
+        PauseWindow pause;
+        if (!print_1042()) return;
+        print_1042s_file();
+    });
 }
 
 void printer_type_select() { prn_select_type(); }
@@ -495,11 +497,8 @@ void print_label_row(const LabelLines& row, int& row_no) {
     }
 }
 
-}  // namespace
-
-void print_labels(bool laser_sheets) {
+void print_labels_once(bool laser_sheets) {
     if (!open_forms_file()) return;
-    PrnJob job;
     int n = g_rec.r1042.form_count;
     int first = first_record_in(n);
     int row_no = 1;
@@ -535,4 +534,10 @@ void print_labels(bool laser_sheets) {
         if (j == n && !seventh) prn_puts(g_prn.codes.ff);
     }
     s1042_close();
+}
+
+}  // namespace
+
+void print_labels(bool laser_sheets) {
+    prn_command([laser_sheets] { print_labels_once(laser_sheets); });
 }

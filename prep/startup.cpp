@@ -77,6 +77,12 @@ bool exit_without_saving_question() {
     return ch == 'Y' || ch == 'y';
 }
 
+bool return_lock_taken() {
+    if (g_session.lock.take(g_session.file_name)) return true;
+    box_return_in_use(g_session.file_name);
+    return false;
+}
+
 void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
     int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
     int r = file_pick("*.H97", g_session.file_name);
@@ -116,7 +122,7 @@ void startup_prompt_loop() {
         close_window(g_banner_top);
         close_window(g_banner_text);
         close_window(prompt);
-        if (file_name_ok(g_session.file_name)) return;
+        if (file_name_ok(g_session.file_name) && return_lock_taken()) return;
     }
 }
 
@@ -139,15 +145,17 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
         win_clear();
         if (named && !too_long) {
             std::memcpy(g_session.file_name, arg.data(), arg.size());
-            main_control();
+            if (return_lock_taken()) main_control();
+            std::memset(g_session.file_name, 0, sizeof g_session.file_name);  // the name is asked for
         }
         if (too_long) refuse_long_name(arg);
         show_banner();
         startup_prompt_loop();
         main_control();
     } catch (const ProgramExit& e) {
-        // The last print job of each port ends with the program.
+        // The last print job of each port ends with the program, and so does its hold on the return.
         printer_port_close_all();
+        g_session.lock.release();
         return e.status;
     }
 }

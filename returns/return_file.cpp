@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -60,7 +61,7 @@ bool record1042_save(const char* name) {
     g_rec.r1042.padding[0] = 0;
     form1042_recompute(g_rec.r1042);  // the totals saved are always those of their lines
     if (write_file_atomic(data_file_name(name, ".H97"), &g_rec.r1042, sizeof g_rec.r1042)) return true;
-    box_disk_space();
+    box_save_failed(errno);
     return false;
 }
 
@@ -131,13 +132,14 @@ bool s1042_write_from(int k, const Record1042S& in) {
     bool ok = f && ::fstat(fileno(f), &before) == 0 && seek_slot(k) && std::fwrite(&in, sizeof in, 1, f) == 1 &&
               std::fflush(f) == 0;
     if (!ok) {
+        const int err = f ? errno : EBADF;
         // A form added at the end on a full disk may have reached the file in part: the file is cut
         // back to the whole forms it held.
         struct stat after {};
         [[maybe_unused]] bool cut = f && ::fstat(fileno(f), &after) == 0 && after.st_size > before.st_size &&
                                     ::ftruncate(fileno(f), before.st_size) == 0;
         if (f) std::clearerr(f);
-        box_disk_space();
+        box_save_failed(err);
     }
     return ok;
 }
@@ -178,7 +180,7 @@ bool s1042_move_down(int from, int to) {
                   std::fwrite(block.data(), sizeof(Record1042S), std::size_t(n), g_j97.file.get()) == std::size_t(n);
         if (!ok || k + n > to) ok = ok && std::fflush(g_j97.file.get()) == 0;
         if (!ok) {
-            box_disk_space();
+            box_save_failed(errno);
             return false;
         }
         g_rec.r1042s = block[std::size_t(n - 1)];

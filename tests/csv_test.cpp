@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "csv/columns.h"
 #include "csv/talvo_csv.h"
 #include "forms/checks.h"
+#include "platform/files.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
@@ -265,6 +267,27 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameMeaningfulBytes) {
     EXPECT_EQ(env.dir.read("again.csv"), csv);
 }
 
+TEST(CsvRoundTrip, TextsThatLookLikeFormulasStayText) {
+    std::vector<Record1042S> forms = full_forms();
+    Record1042S& a = forms[0];
+    put(a.recipient_last_name, "=1+2");
+    put(a.recipient_first_name, "@SUM(A1)");
+    put(a.recipient_street, "+cmd|x");
+    put(a.recipient_city, "-2+3 MAIN");
+    put(a.recipient_province, "'=already");
+    put(a.recipient_country, "'plain");
+    Env env(forms);
+    ASSERT_EQ(run({"export", "ACME", "out.csv"}).status, kCsvOk);
+    const std::string csv = env.dir.read("out.csv");
+    EXPECT_NE(csv.find(",'@SUM(A1),'=1+2,X,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",'+cmd|x,'-2+3 MAIN,'plain,''=already,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",15,1000.00,255.00,150.00,30,0,UK,850.00,"), std::string::npos) << csv;  // amounts plain
+    Outcome im = run({"import", "ACME", "out.csv", "--replace"});
+    ASSERT_EQ(im.status, kCsvOk) << im.err;
+    const std::string j97 = env.j97();
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(texts_of(slot_of(j97, k)), texts_of(forms[std::size_t(k - 1)])) << k;
+}
+
 TEST(CsvExport, BlankFieldsAreEmptyAndStandardOutputIsTheDefault) {
     Record1042S r{};
     put(r.recipient_last_name, "_________________");  // a field the cursor never reached
@@ -481,6 +504,49 @@ TEST(CsvImport, AllOrNothingUnlessSkipBad) {
     }
 }
 
+TEST(CsvImport, AFileWithoutRowsChangesNothing) {
+    std::map<std::string, std::string> bad = good_row();
+    bad["line1_country_code"] = "XX";
+    struct Case {
+        std::string csv;
+        std::vector<const char*> options;
+    } cases[] = {
+        {kHeader, {"--replace"}},
+        {std::string(kHeader) + ",,,\n\n", {"--replace"}},
+        {kHeader, {}},
+        {std::string(kHeader) + row_of(bad), {"--replace", "--skip-bad"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.csv + (c.options.empty() ? "" : c.options[0]));
+        Env env(full_forms());
+        const std::string h97 = env.dir.read("ACME.H97"), j97 = env.j97();
+        env.dir.write("in.csv", c.csv);
+        std::vector<const char*> args = {"import", "ACME", "in.csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Outcome im = run(args);
+        EXPECT_EQ(im.status, kCsvRefused);
+        EXPECT_EQ(im.out, "");
+        EXPECT_EQ(lines_of(im.err).back(), "in.csv: no rows to import; nothing imported");
+        EXPECT_EQ(env.dir.read("ACME.H97"), h97);
+        EXPECT_EQ(env.j97(), j97);
+    }
+}
+
+TEST(CsvImport, AReturnOpenInAnotherProgramIsRefused) {
+    Env env(full_forms());
+    const std::string h97 = env.dir.read("ACME.H97"), j97 = env.j97();
+    env.dir.write("in.csv", std::string(kHeader) + row_of(good_row()));
+    ReturnLock other;
+    ASSERT_TRUE(other.take("ACME"));
+    Outcome im = run({"import", "ACME", "in.csv", "--replace"});
+    EXPECT_EQ(im.status, kCsvRefused);
+    EXPECT_EQ(im.err, "talvo-csv: ACME is open in another program; nothing imported\n");
+    EXPECT_EQ(env.dir.read("ACME.H97"), h97);
+    EXPECT_EQ(env.j97(), j97);
+    other.release();
+    EXPECT_EQ(run({"import", "ACME", "in.csv", "--replace"}).status, kCsvOk);
+}
+
 TEST(CsvImport, NoMoreThan9999Forms) {
     Env env;
     Record1042 r = acme();
@@ -573,7 +639,9 @@ TEST(CsvImport, Form1042IsCountedAsTheScreenCountsIt) {
 TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {
     Env env;
     env.dir.write("in.csv", kHeader);
-    env.dir.write("in.tsv", "recipient_last_name\tline1_gross\n");
+    std::string tsv = std::string(kHeader) + row_of(good_row());
+    std::replace(tsv.begin(), tsv.end(), ',', '\t');
+    env.dir.write("in.tsv", tsv);
     ASSERT_EQ(mkfifo("fifo.csv", 0600), 0);  // read, it would wait for a writer for ever
     struct Case {
         std::vector<const char*> args;
@@ -602,7 +670,7 @@ TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {
             EXPECT_NE(r.err.find("talvo-csv --help"), std::string::npos) << r.err;
         }
     }
-    EXPECT_FALSE(env.dir.exists("ACME.J97") && env.j97().size() > 0);
+    EXPECT_EQ(env.j97().size(), kSlot);  // the one row of in.tsv
     EXPECT_FALSE(env.dir.exists("-"));
 }
 

@@ -111,6 +111,13 @@ TEST(Launcher, PassesExitStatusesThrough) {
         EXPECT_EQ(l.log(), "prep -- 1\nmag -- ACME\n");
     }
     {
+        Launch l;  // the return was open in another program: magmedia said so, prep1042 asks for a name
+        l.hand_over(1, "ACME");
+        l.dir.write("magexit", "3");
+        EXPECT_EQ(launcher_run(l.programs, nullptr), 0);
+        EXPECT_EQ(l.log(), "prep -- 1\nmag -- ACME\nprep -- 1\n");
+    }
+    {
         Launch l;
         l.dir.write("kill1", "");
         EXPECT_EQ(launcher_run(l.programs, nullptr), 128 + 15);

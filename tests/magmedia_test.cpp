@@ -125,6 +125,25 @@ TEST(Magmedia, NewFileShowsEmptyPagesAndEscSavesItsRecord) {
     EXPECT_EQ(again.key_waits, 0);
 }
 
+TEST(Magmedia, AReturnOpenInAnotherProgramIsRefused) {
+    TempDir dir;
+    ReturnLock other;
+    ASSERT_TRUE(other.take("ACME"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type(" ");
+    EXPECT_EQ(run(host), kExitReturnInUse);
+    EXPECT_TRUE(shown(host, "ACME is open in another program"));
+    EXPECT_FALSE(dir.exists("ACME.ad3"));
+    // It holds the return while it runs, and not after.
+    other.release();
+    HeadlessHost held;
+    EXPECT_THROW(run(held), ScriptExhausted);
+    EXPECT_FALSE(other.take("ACME"));
+    g_mag.lock.release();
+    EXPECT_TRUE(other.take("ACME"));
+}
+
 TEST(Magmedia, PageKeys) {
     struct Case {
         const char* name;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "prep/prep1042.h"
 #include "returns/records.h"
+#include "platform/files.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
@@ -163,6 +165,40 @@ TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
     EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
 }
 
+TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
+    TempDir dir;
+    dir.write("ACME.H97", with_agent("ACME AGENT"));
+    const std::string acme = dir.read("ACME.H97");
+    ReturnLock other;  // another program has ACME open
+    ASSERT_TRUE(other.take("ACME"));
+    HeadlessHost host;
+    host.record_screens = true;
+    host.type(" ")                                  // the box at the start
+        .type("OTHER\r").type(" ")                  // the name prompt: a new return
+        .alt('m').type("l").type("acme\r").type(" ") // Load file: ACME again, told again
+        .type("\x1b")                               // Esc at the load prompt: back on OTHER
+        .type("\x1b").type("Y");
+    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_TRUE(shown(host, "ACME is open in another program"));
+    EXPECT_TRUE(shown(host, "acme is open in another program"));
+    EXPECT_TRUE(shown(host, "Name of file to load or create:"));
+    EXPECT_TRUE(dir.exists("OTHER.H97"));
+    EXPECT_EQ(dir.read("ACME.H97"), acme);
+
+    // Once the other program has ended, ACME opens.
+    other.release();
+    HeadlessHost again;
+    again.type("\x1b").type("Y");
+    EXPECT_EQ(run(again, {"ACME"}), 0);
+    EXPECT_FALSE(again.screen_contains("open in another program"));
+    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "ACME AGENT");
+    // And prep1042 holds it while it runs.
+    HeadlessHost holding;
+    EXPECT_THROW(run(holding, {"ACME"}), ScriptExhausted);
+    EXPECT_FALSE(other.take("ACME"));
+    g_session.lock.release();
+}
+
 TEST(MainControl, DeleteAnsweredNoKeepsTheEditsAndTheFile) {
     TempDir dir;
     dir.write("ACME.H97", with_agent("OLD"));
@@ -191,15 +227,30 @@ TEST(MainControl, DeleteRemovesEveryFileOfTheReturnThenEscAndNoAsksForANameAgain
 }
 
 TEST(MainControl, SwitchToTheFilerSavesAndLeavesTheHandOverFile) {
-    TempDir dir;
-    HeadlessHost host;
-    host.type(" ").type("AGENT\r").alt('m').type("f");
-    EXPECT_EQ(run(host, {"ACME"}), 0);
-    std::string handover = dir.read("mag3.tmp");
-    ASSERT_EQ(handover.size(), 13u);
-    EXPECT_EQ(handover.substr(0, 5), std::string("ACME\0", 5));
-    EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "AGENT");
-    EXPECT_TRUE(host.screen_contains("...............SWITCHING"));
+    // Whatever stands under the hand-over file's name (a link to another file, a FIFO nobody
+    // reads) is replaced by the new file: never written through, never waited on.
+    for (const char* planted : {"", "link", "fifo"}) {
+        SCOPED_TRACE(planted);
+        TempDir dir;
+        dir.write("victim", "theirs");
+        if (std::string(planted) == "link") {
+            ASSERT_EQ(::symlink("victim", "mag3.tmp"), 0);
+        } else if (std::string(planted) == "fifo") {
+            ASSERT_EQ(::mkfifo("mag3.tmp", 0666), 0);
+        }
+        HeadlessHost host;
+        host.type(" ").type("AGENT\r").alt('m').type("f");
+        EXPECT_EQ(run(host, {"ACME"}), 0);
+        struct stat st;
+        ASSERT_EQ(::lstat("mag3.tmp", &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        std::string handover = dir.read("mag3.tmp");
+        ASSERT_EQ(handover.size(), 13u);
+        EXPECT_EQ(handover.substr(0, 5), std::string("ACME\0", 5));
+        EXPECT_EQ(dir.read("victim"), "theirs");
+        EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "AGENT");
+        EXPECT_TRUE(host.screen_contains("...............SWITCHING"));
+    }
 }
 
 TEST(MainControl, CtrlBreakAndEndOfSession) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -369,6 +371,100 @@ TEST_F(PrinterTest, PdfDestinationsGoToTheRegisteredSink) {
     screen.host.type("\x1b");
     EXPECT_EQ(prn_ready(), 0);
     EXPECT_EQ(g_sink_log.finished, 2);
+}
+
+// A print command that failed is told when it ends: any key prints it again, Esc gives it up.
+TEST_F(PrinterTest, AFailedPrintIsToldWhenItsCommandEnds) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    printer_port_set_pdf_sink(log_sink);
+    struct Case {
+        const char* destination;
+        const char* told;
+    } cases[] = {
+        {"|cat >/dev/null; exit 1", "Printer not responding. Check printer"},
+        {"/dev/full", "Printer out of paper. Check printer"},
+        {"pdf:unwritable.pdf", "Printer not responding. Check printer"},  // the sink cannot finish
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        g_sink_log = {};
+        g_sink_log.fail_finish = true;
+        setenv("TALVO_LPT1", c.destination, 1);
+        screen.host.screens.clear();
+        screen.host.record_screens = true;
+        screen.host.polls_see_keys = false;  // the keys are for the box, not for the print
+        screen.host.type(" ").type("\x1b");  // the box: try again, then give up
+        int runs = 0;
+        prn_command([&] {
+            ++runs;
+            if (prn_ready()) prn_puts("job");
+        });
+        EXPECT_EQ(runs, 2);
+        ASSERT_EQ(screen.host.screens.size(), 2u);
+        EXPECT_NE(screen.host.screens[0].find(c.told), std::string::npos) << screen.host.screens[0];
+        EXPECT_EQ(screen.host.keys_left(), 0u);
+        // Given up, it is not told again at the next print.
+        setenv("TALVO_LPT1", "LPT1.PRN", 1);
+        EXPECT_EQ(prn_ready(), 1);
+    }
+    // A print that went well shows nothing.
+    screen.host.screens.clear();
+    prn_command([] {
+        if (prn_ready()) prn_puts("fine");
+    });
+    EXPECT_TRUE(screen.host.screens.empty());
+}
+
+// The pid the command wrote, once it is there.
+pid_t command_pid(const TempDir& dir) {
+    for (int i = 0; i < 200 && dir.read("cmd.pid").empty(); ++i) usleep(10 * 1000);
+    return pid_t(std::atol(dir.read("cmd.pid").c_str()));
+}
+
+bool gone(pid_t pid) {
+    for (int i = 0; i < 100; ++i) {
+        if (::kill(pid, 0) != 0) return true;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
+// A command that never reads: the program keeps looking at the keys, Esc stops the print at once
+// and ends the command, and the end of the program does not wait for it.
+TEST_F(PrinterTest, ACommandThatNeverReadsHoldsNothing) {
+    using Clock = std::chrono::steady_clock;
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    setenv("TALVO_LPT1", "|echo $$ >cmd.pid; exec sleep 1000", 1);
+    const std::string block(16 * 1024, 'x');
+    {
+        PrnJob job;
+        ASSERT_EQ(prn_ready(), 1);
+        const pid_t pid = command_pid(dir);
+        ASSERT_GT(pid, 0);
+        screen.host.idle(20).type("\x1b");  // Esc once the pipe is full and the program waits on it
+        const auto start = Clock::now();
+        int stopped = 0, sent = 0;
+        while (!stopped && sent < 1000) stopped = prn_puts(block), ++sent;
+        EXPECT_EQ(stopped, 1);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+        EXPECT_TRUE(gone(pid));
+        EXPECT_EQ(job.finish(), 0);  // stopped by the user: nothing to tell
+    }
+    // The terminal closing in the middle of such a print ends it, and the program, at once.
+    ASSERT_EQ(::unlink("cmd.pid"), 0);
+    ASSERT_EQ(prn_ready(), 1);
+    const pid_t pid = command_pid(dir);
+    ASSERT_GT(pid, 0);
+    screen.host.idle(20).terminate();
+    const auto start = Clock::now();
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 1000; ++i) prn_puts(block);
+        },
+        ProgramExit);
+    printer_port_close_all();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(gone(pid));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -124,6 +125,32 @@ TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+TEST(ReturnFile, FailedSaveNamesItsCause) {
+    // A save that fails for another reason than a full disk is not told as a full disk: a folder
+    // standing under the file's name (as a folder no one may write to refuses it), or a link that
+    // another user planted under the return's name, which is never written through.
+    for (const bool planted_link : {false, true}) {
+        SCOPED_TRACE(planted_link ? "another user's link" : "a folder");
+        TempDir dir;
+        Screen s;
+        dir.write("mine", "mine");
+        if (planted_link) {
+            ASSERT_EQ(::symlink("mine", "ACME.H97"), 0);
+            ASSERT_EQ(::lchown("ACME.H97", ::geteuid() + 1000, ::getegid()), 0);
+        } else {
+            std::filesystem::create_directory(dir.path / "ACME.H97");
+        }
+        record1042_clear();
+        s.host.record_screens = true;
+        s.host.type(" ");
+        EXPECT_FALSE(record1042_save("ACME"));
+        ASSERT_EQ(s.host.screens.size(), 1u);
+        EXPECT_NE(s.host.screens[0].find("Disk error. Error opening file."), std::string::npos);
+        EXPECT_EQ(s.host.screens[0].find("Insufficient disk space."), std::string::npos);
+        EXPECT_EQ(dir.read("mine"), "mine");
+    }
 }
 
 TEST(ReturnFile, DeleteRemovesEveryFileOfTheReturnWithOrWithoutForms) {

@@ -53,8 +53,7 @@ std::vector<std::string> size_faults(const std::vector<SizeRule>& rules) {
     std::vector<std::string> faults;
     for (const auto& e : fs::recursive_directory_iterator(".")) {
         std::string name = e.path().filename().string();
-        const std::string tmp = ".tmp" + std::to_string(::getpid());  // the end of a save's temporary name
-        if (name[0] == '.' && name.size() > tmp.size() && name.compare(name.size() - tmp.size(), tmp.size(), tmp) == 0)
+        if (name[0] == '.' && name.find(".tmp") != std::string::npos)  // a save's temporary file
             faults.push_back(name + " left by a save");
         if (!e.is_regular_file()) continue;
         std::size_t size = std::size_t(e.file_size());

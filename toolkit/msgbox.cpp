@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -117,6 +118,18 @@ void box_total_too_large(const std::string& message) {
 void box_disk_error() {
     msg_box({16, 5, 45, 3, "ERROR"},
             {{2, 1, "Disk error. Error opening file."}, {2, 3, "    << PRESS ANY KEY TO CONTINUE>>"}});
+}
+
+void box_save_failed(int err) {
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+        box_disk_space();
+    else
+        box_disk_error();
+}
+
+void box_return_in_use(const char* name) {
+    const std::string line = std::string(name) + " is open in another program";
+    msg_box({16, 8, 48, 4, "", true}, {{2, 1, line.c_str()}, {2, 3, "          < PRESS ANY KEY >"}});
 }
 
 void msg_file_missing(const char* name) {

@@ -29,6 +29,12 @@ void box_disk_error();
 // A computed total too large for its field: the message names it ("Line 61 exceeds 9,999,999.99.").
 // Nothing is shown for an empty message.
 void box_total_too_large(const std::string& message);
+// The box for a save that failed with errno err: the disk-space box when the disk (or the user's
+// quota, or the largest file size) is full, the disk-error box for any other cause (a read-only
+// folder, no permission, a link that may not be followed).
+void box_save_failed(int err);
+// A return that another program has open: "ACME is open in another program", until a key.
+void box_return_in_use(const char* name);
 // No window: two lines on standard output and a wait for a key.
 void msg_file_missing(const char* name);
 

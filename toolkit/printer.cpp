@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "platform/files.h"
 #include "platform/printer_port.h"
@@ -173,6 +174,55 @@ void prn_select_type() {
     write_file_atomic(resolve_name(kPrinterConfigFile), bytes, sizeof bytes);
 }
 
+namespace {
+
+// The box of a port that is not ready or whose job failed; true when the user asks to try again
+// (any key), false for Esc.
+bool status_box(std::uint8_t status) {
+    const char* first;
+    int width;
+    if (status & kPrnIoError) first = "Printer not responding. Check printer", width = 39;
+    else first = "Printer out of paper. Check printer", width = 37;
+    int key = msg_box({20, 10, width, 4, "", false, true},
+                      {{2, 2, first}, {2, 3, "and press any key to try again."},
+                       {2, 4, "<< Press ESCAPE to abort print >>"}});
+    return key != kKeyEsc;
+}
+
+// A key looked at while printing. An Esc that may still become Alt+letter is waited for (a few
+// hundredths of a second), so that an Esc typed during a short print stops it and goes no further.
+int print_key() {
+    int key = kbd_poll();
+    Host* h = g_video.host;
+    for (int i = 0; key == 0 && h && h->key_undecided() && i < 400; ++i) {
+        h->sleep_ms(5);
+        key = kbd_poll();
+    }
+    return key;
+}
+
+// The keys between two strings printed: Esc stops the print (1), Space pauses it until any key,
+// anything else is dropped. While the destination is a block behind, the program waits for it
+// here, looking at the keys all the while; when Esc stops a print whose destination has not taken
+// everything, the job is abandoned (a command is ended).
+int keys_while_printing(int port) {
+    for (;;) {
+        int key = print_key();
+        if (key == kKeyEsc) {
+            if (printer_port_holding(port)) printer_port_abandon_job(port);
+            return 1;
+        }
+        if (key == ' ') {
+            std::uint8_t ch = 0, scan = 0;
+            kbd_getkey(ch, scan);
+        }
+        if (!printer_port_behind(port)) return 0;
+        printer_port_pump(port, 20);
+    }
+}
+
+}  // namespace
+
 int prn_ready() {
     // Read once per print command: a command that prints thousands of forms checks the printer
     // before each one, and the type cannot change in between.
@@ -190,18 +240,11 @@ int prn_ready() {
         if (g_prn.job_depth > 0) g_prn.job_port = port;
         std::uint8_t status = in_job ? printer_port_status_in_job(port, language_of(g_prn.type))
                                      : printer_port_status(port, language_of(g_prn.type));
-        const char* first;
-        int width;
-        if (status & kPrnIoError) first = "Printer not responding. Check printer", width = 39;
-        else if (status & kPrnPaperOut) first = "Printer out of paper. Check printer", width = 37;
-        else break;
-        int key = msg_box({20, 10, width, 4, "", false, true},
-                          {{2, 2, first}, {2, 3, "and press any key to try again."},
-                           {2, 4, "<< Press ESCAPE to abort print >>"}});
-        if (key == kKeyEsc) return 0;
+        if (!(status & (kPrnIoError | kPrnPaperOut))) break;
+        if (!status_box(status)) return 0;
     }
-    prn_puts(g_prn.codes.cr);
-    return 1;
+    // Esc already typed (with the Enter that chose the print, say) stops it before it starts.
+    return prn_puts(g_prn.codes.cr) ? 0 : 1;
 }
 
 PrnJob::PrnJob() {
@@ -212,21 +255,43 @@ PrnJob::PrnJob() {
 }
 
 PrnJob::~PrnJob() {
-    if (--g_prn.job_depth == 0 && g_prn.job_port >= 0) {
-        printer_port_end_job(g_prn.job_port);
-        g_prn.job_port = -1;
+    // A failure not taken by finish() is told at the next ready check. While the program is
+    // leaving (an emergency end unwinds through here) no key is looked at any more.
+    if (!finished_) end(std::uncaught_exceptions() == 0 && !g_kbd.terminating);
+}
+
+void PrnJob::end(bool with_keys) {
+    finished_ = true;
+    if (--g_prn.job_depth != 0 || g_prn.job_port < 0) return;
+    const int port = g_prn.job_port;
+    g_prn.job_port = -1;
+    // The destination takes the rest while the keys are looked at; Esc gives the rest up.
+    while (with_keys && printer_port_holding(port)) {
+        if (keys_while_printing(port)) return;
+        printer_port_pump(port, 20);
+    }
+    printer_port_end_job(port);
+    failure_ = printer_port_take_failure(port);
+}
+
+std::uint8_t PrnJob::finish() {
+    if (!finished_) end(true);
+    return failure_;
+}
+
+void prn_command(const std::function<void()>& print) {
+    for (;;) {
+        PrnJob job;
+        print();
+        const std::uint8_t failure = job.finish();
+        if (!failure || !status_box(failure)) return;
     }
 }
 
 int prn_puts(std::string_view text) {
-    printer_port_write(port_number(), text.data(), text.size());
-    int key = kbd_poll();
-    if (key == kKeyEsc) return 1;
-    if (key == ' ') {
-        std::uint8_t ch = 0, scan = 0;
-        kbd_getkey(ch, scan);
-    }
-    return 0;
+    const int port = port_number();
+    printer_port_write(port, text.data(), text.size());
+    return keys_while_printing(port);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -83,7 +84,22 @@ struct PrnJob {
     ~PrnJob();
     PrnJob(const PrnJob&) = delete;
     PrnJob& operator=(const PrnJob&) = delete;
+    // Ends the job now (the outermost scope: the destination takes the rest, keys looked at, and
+    // the command is given a moment to finish) and returns the status bits of its failure, 0 when
+    // it went well, was stopped with Esc or is still running. Without it, the end of the scope
+    // ends the job and a failure is told at the next ready check.
+    std::uint8_t finish();
+
+private:
+    void end(bool with_keys);
+    bool finished_ = false;
+    std::uint8_t failure_ = 0;
 };
+
+// One print command as one job: when its job failed (a command that failed, a write that failed,
+// a PDF that could not be written), the printer box says so at once; any key prints the whole
+// command again, Esc gives it up.
+void prn_command(const std::function<void()>& print);
 
 // Sends a text to the configured port; then polls the keyboard once: 1 when Esc was pressed,
 // Space pauses until any key, anything else is dropped (0).

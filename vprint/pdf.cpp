@@ -136,7 +136,7 @@ bool pdf_render(const Document& doc, std::string& out, std::string& error, bool 
 bool pdf_write_file(const Document& doc, const std::string& path, std::string& error) {
     std::string bytes;
     if (!pdf_render(doc, bytes, error)) return false;
-    if (!write_file_atomic(path, bytes.data(), bytes.size())) {
+    if (!write_file_atomic(path, bytes.data(), bytes.size(), WriteTarget::Output)) {
         error = std::string("cannot write ") + path + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +113,46 @@ std::string acme_h97() {
     r.replace(129, 5, "62704");
     r.replace(139, 2, "IL");
     return r;
+}
+
+// A return open in prep1042 keeps every other program off it, and a prep1042 killed with SIGKILL
+// keeps none off.
+TEST(LockEndToEnd, ASecondProgramIsToldUntilTheHolderIsGone) {
+    WorkDir dir;
+    dir.write("ACME.H97", acme_h97());
+    dir.write("in.csv", "recipient_last_name\r\nSmith\r\n");
+    PtyTerminal holder;
+    ASSERT_TRUE(holder.start(kPrep, {"ACME"}, dir.path.string())) << holder.error();
+    ASSERT_TRUE(holder.wait_for_text("Withholding Agent Acme Trading Co", 10000)) << holder.screen_text();
+    {
+        PtyTerminal second;
+        ASSERT_TRUE(second.start(kPrep, {"ACME"}, dir.path.string())) << second.error();
+        ASSERT_TRUE(second.wait_for_text("ACME is open in another program", 10000)) << second.screen_text();
+        second.send(" ");
+        ASSERT_TRUE(second.wait_for_text("Name of file to load or create:", 5000)) << second.screen_text();
+    }
+    {
+        PtyTerminal mag;
+        ASSERT_TRUE(mag.start(std::string(TALVO_BIN_DIR) + "/magmedia", {"ACME"}, dir.path.string())) << mag.error();
+        ASSERT_TRUE(mag.wait_for_text("ACME is open in another program", 10000)) << mag.screen_text();
+        mag.send(" ");
+        int status = -1;
+        ASSERT_TRUE(mag.wait_exit(5000, status));
+        EXPECT_EQ(status, 3);
+    }
+    const auto import = [&](int expected, const char* told) {
+        PtyTerminal csv;
+        ASSERT_TRUE(csv.start(kCsv, {"import", "ACME", "in.csv"}, dir.path.string())) << csv.error();
+        int status = -1;
+        ASSERT_TRUE(csv.wait_exit(10000, status));
+        EXPECT_EQ(status, expected) << csv.screen_text();
+        EXPECT_TRUE(csv.shows(told)) << csv.screen_text();
+    };
+    ASSERT_NO_FATAL_FAILURE(import(1, "talvo-csv: ACME is open in another program; nothing imported"));
+    ASSERT_TRUE(holder.signal(SIGKILL));
+    int status = -1;
+    ASSERT_TRUE(holder.wait_exit(5000, status));
+    ASSERT_NO_FATAL_FAILURE(import(0, "imported 1 form; ACME now holds 1"));
 }
 
 TEST(CsvEndToEnd, ImportedFormsShowInPrep1042AndAreCounted) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/prep_steps.h"
 #include "tests/e2e/pty_terminal.h"
@@ -68,14 +71,9 @@ TEST(PrintEndToEnd, ACommandThatDiesIsReportedNeverKillsTheProgram) {
         << term.error();
     open_printer_menu(term);
     term.send("t");
-    ASSERT_TRUE(term.wait_until_quiet(300, 5000));
-    EXPECT_TRUE(term.running());
-    term.send_alt('m');
-    ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
-    term.send("p");
-    ASSERT_TRUE(term.wait_for_text("print This form 1042", 5000)) << term.screen_text();
-    term.send("t");
+    // Told at the end of the print that failed, not one print later.
     ASSERT_TRUE(term.wait_for_text("Printer not responding. Check printer", 5000)) << term.screen_text();
+    EXPECT_TRUE(term.running());
     ASSERT_TRUE(term.wait_until_quiet(100, 5000));
     EXPECT_TRUE(term.shows("<< Press ESCAPE to abort print >>")) << term.screen_text();
     term.send(keys::Esc);
@@ -87,6 +85,95 @@ TEST(PrintEndToEnd, ACommandThatDiesIsReportedNeverKillsTheProgram) {
     ASSERT_TRUE(term.wait_exit(5000, status));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path / "ACME.H97"));
+}
+
+// An Esc typed together with the key that starts a print stops the print, and goes no further
+// (it does not reach the form as a request to leave).
+TEST(PrintEndToEnd, AnEscTypedWithThePrintKeyStopsIt) {
+    PrintDir dir;
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string(), {{"TALVO_LPT1", "|cat >>spooled.prn"}}))
+        << term.error();
+    open_printer_menu(term);
+    term.send(std::string("t") + keys::Esc);  // one write: the two keys come together
+    ASSERT_TRUE(term.wait_until_quiet(500, 5000));
+    EXPECT_FALSE(term.shows("EXIT TO DOS<Y/N>?")) << term.screen_text();
+    EXPECT_TRUE(term.shows("ANNUAL WITHHOLDING TAX RETURN")) << term.screen_text();
+    EXPECT_EQ(dir.read("spooled.prn").find("PREPARER INFORMATION"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
+}
+
+// A print command that never reads: Esc stops the print at once and goes no further, the command
+// is ended with it, and SIGTERM in the middle of such a print ends the program within a second.
+TEST(PrintEndToEnd, ACommandThatNeverReadsNeverHoldsTheProgram) {
+    using Clock = std::chrono::steady_clock;
+    PrintDir dir;
+    std::string h97(1058, '\0'), j97;
+    h97[0] = 60;  // 60 forms 1042-S: several times what a pipe holds
+    for (int k = 0; k < 60; ++k) {
+        std::string form(561, '\0');
+        form.replace(132, 5, "Adams");
+        j97 += form;
+    }
+    dir.write("ACME.H97", h97);
+    dir.write("ACME.J97", j97);
+    const auto command_pid = [&] {
+        for (int i = 0; i < 200 && dir.read("cmd.pid").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return pid_t(std::atol(dir.read("cmd.pid").c_str()));
+    };
+    // A command left running by a test that failed on the way is ended with the test.
+    struct Reaper {
+        std::vector<pid_t> pids;
+        ~Reaper() {
+            for (pid_t p : pids) ::kill(p, SIGKILL);
+        }
+    } reaper;
+    const auto gone_within = [](pid_t pid, int ms) {
+        for (auto until = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < until;) {
+            if (::kill(pid, 0) != 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string(),
+                           {{"TALVO_LPT1", "|echo $$ >cmd.pid; exec sleep 1000"}}))
+        << term.error();
+    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 10000)) << term.screen_text();
+    const auto print_return = [&] {
+        std::filesystem::remove(dir.path / "cmd.pid");
+        term.send_alt('m');
+        ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
+        term.send("p");
+        ASSERT_TRUE(term.wait_for_text("Print this 1042 + 1042-s forms", 5000)) << term.screen_text();
+        term.send("p");
+        ASSERT_TRUE(term.wait_for_text("Enter number of first record to print:", 5000)) << term.screen_text();
+        term.send(keys::Enter);
+    };
+    ASSERT_NO_FATAL_FAILURE(print_return());
+    pid_t pid = command_pid();
+    ASSERT_GT(pid, 0);
+    reaper.pids.push_back(pid);
+    ASSERT_TRUE(term.wait_until_quiet(300, 3000));  // the pipe is full by now
+    term.send(keys::Esc);
+    EXPECT_TRUE(gone_within(pid, 1000));
+    ASSERT_TRUE(term.wait_until_quiet(300, 3000));
+    EXPECT_FALSE(term.shows("EXIT TO DOS<Y/N>?")) << term.screen_text();
+    EXPECT_TRUE(term.shows("ANNUAL WITHHOLDING TAX RETURN")) << term.screen_text();
+
+    ASSERT_NO_FATAL_FAILURE(print_return());
+    pid = command_pid();
+    ASSERT_GT(pid, 0);
+    reaper.pids.push_back(pid);
+    ASSERT_TRUE(term.wait_until_quiet(300, 3000));
+    const auto start = Clock::now();
+    ASSERT_TRUE(term.signal(SIGTERM));
+    int status = -1;
+    ASSERT_TRUE(term.wait_exit(3000, status));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(gone_within(pid, 500));
 }
 
 }  // namespace
