@@ -615,7 +615,7 @@ private:
             for (; i < end; ++i) print(static_cast<unsigned char>(in[i]));
         } else if (is('&', 'l', 'D')) {
             static constexpr int kLpi[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 48};
-            if (std::find(std::begin(kLpi), std::end(kLpi), int(v)) != std::end(kLpi) && v == int(v))
+            if (v >= 1 && v <= 48 && v == std::floor(v) && std::find(std::begin(kLpi), std::end(kLpi), int(v)) != std::end(kLpi))
                 set_vmi(kPointsPerInch / v);
         } else if (is('&', 'l', 'C')) {
             if (v >= 0 && v <= 336) set_vmi(v * kPointsPerInch / 48);
@@ -639,12 +639,12 @@ private:
         } else if (is('(', 's', 'V')) {
             if (v > 0 && v <= 999) height_ = v;
         } else if (is('(', 's', 'S')) {
-            int posture = int(v) % 4;
+            int posture = int(std::fmod(v, 4.0));
             italic_ = posture == 1 || posture == 2;
         } else if (is('(', 's', 'B')) {
             bold_ = v > 0;
         } else if (is('(', 's', 'T')) {
-            typeface_ = int(v);
+            typeface_ = int(std::clamp(v, -1e6, 1e6));
         } else if (is('&', 'a', 'C')) {
             paper_.set_x((c.relative ? paper_.x() : paper_.left()) + v * hmi_);
         } else if (is('&', 'a', 'H')) {
