@@ -392,33 +392,43 @@ double wait_until_done(PtyTerminal& t, const std::function<bool()>& done, int qu
     return -1;
 }
 
-// Prints Form 1042 and every Form 1042-S (the menu's "Print this 1042 + 1042-s forms") to a file
-// destination, beside copying the printed file.
-void run_print() {
-    if (!program_has_text("prep1042", "Enter number of first record to print")) return;
-    WorkDir dir;
-    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "print: the return could not be generated")) return;
+// Prints Form 1042 and every Form 1042-S of BIG (the menu's "Print this 1042 + 1042-s forms") with
+// LPT1 at `lpt1`: the time from the key to the end of the print (the wait at the first-record
+// question left out), or -1 when the print could not be run to its end. `done` tells the end.
+double print_return(const WorkDir& dir, const std::string& lpt1, const std::function<bool(PtyTerminal&)>& done) {
     write_printer_type(dir);
-    const std::string out = (dir.path / "forms.prn").string();
     PtyTerminal t;
-    if (!need(start_prep(t, dir, "BIG", {{"TALVO_LPT1", out}}), "print: prep1042 did not start")) return;
-    if (!need(t.wait_for_text(kPage1, 10000), "print: page 1 of Form 1042 was not shown")) return;
+    if (!need(start_prep(t, dir, "BIG", {{"TALVO_LPT1", lpt1}}), "print: prep1042 did not start")) return -1;
+    if (!need(t.wait_for_text(kPage1, 10000), "print: page 1 of Form 1042 was not shown")) return -1;
     t.send_alt('m');
-    if (!need(t.wait_for_text(" Printer functions", 5000), "print: the main menu was not shown")) return;
+    if (!need(t.wait_for_text(" Printer functions", 5000), "print: the main menu was not shown")) return -1;
     t.send("P");
-    if (!need(t.wait_for_text(" Print this 1042 + 1042-s forms", 5000), "print: the printer menu was not shown")) return;
+    if (!need(t.wait_for_text(" Print this 1042 + 1042-s forms", 5000), "print: the printer menu was not shown")) return -1;
     t.wait_until_quiet(50, 2000);
     double t0 = now_ms();
     t.send("P");
     if (!need(t.wait_for_text("Enter number of first record to print:", 60000), "print: the first-record prompt was not shown"))
-        return;
+        return -1;
     double form1042 = now_ms() - t0;
     t.wait_until_quiet(50, 2000);
     t0 = now_ms();
     t.send(keys::Enter);
-    double end = wait_until_done(t, [&] { return !t.shows("Press SPACEBAR to pause"); }, 20, 600000);
-    if (!need(end >= 0, "print: the printing did not end")) return;
-    double printing = form1042 + (end - t0);
+    double end = wait_until_done(t, [&] { return done(t); }, 20, 600000);
+    if (!need(end >= 0, "print: the printing did not end")) return -1;
+    exit_prep(t);
+    return form1042 + (end - t0);
+}
+
+bool print_ended(PtyTerminal& t) { return !t.shows("Press SPACEBAR to pause"); }
+
+// Prints Form 1042 and every Form 1042-S to a file destination, beside copying the printed file.
+void run_print() {
+    if (!program_has_text("prep1042", "Enter number of first record to print")) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "print: the return could not be generated")) return;
+    const std::string out = (dir.path / "forms.prn").string();
+    double printing = print_return(dir, out, print_ended);
+    if (printing < 0) return;
     double cp = time_command({"cp", out, (dir.path / "copy.prn").string()}, dir.str());
     if (!need(cp >= 0 && fs::file_size(out) > 0, "print: nothing was printed")) return;
     Figure& f = figure(kPrint, "ms", "`cp` of the output", 3.0);
@@ -426,7 +436,33 @@ void run_print() {
     f.measured.push_back(printing);
     f.ref.push_back(cp);
     std::fprintf(stderr, "print: %ju bytes\n", std::uintmax_t(fs::file_size(out)));
-    exit_prep(t);
+}
+
+const char* kPdfTime = "`prn2pdf` of the print of 1,000 Forms 1042-S";
+const char* kPdfSize = "Size of that PDF";
+const char* kPdfRef = "minimal libharu program drawing the same text runs";
+
+// The print of Form 1042 and (at most) 1,000 Forms 1042-S to a file, rendered by prn2pdf, beside
+// the minimal libharu program drawing the same pages with the same text runs.
+void run_pdf() {
+    if (!have_program("prn2pdf", {kPdfTime, kPdfSize})) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", std::min(g_opt.forms, 1000)), "pdf: the return could not be generated")) return;
+    const std::string prn = (dir.path / "forms.prn").string();
+    if (print_return(dir, prn, print_ended) < 0) return;
+    if (!need(time_command({g_opt.tools + "/talvo_prn_runs", "ibm", prn, "runs.txt"}, dir.str()) >= 0,
+              "pdf: the text runs could not be listed"))
+        return;
+    const double ours = time_command({g_opt.bin + "/prn2pdf", "--type", "ibm", prn, "forms.pdf"}, dir.str());
+    if (!need(ours >= 0, "pdf: prn2pdf failed")) return;
+    const double ref = time_command({g_opt.tools + "/talvo_min_pdf", "runs.txt", "ref.pdf"}, dir.str());
+    if (!need(ref >= 0, "pdf: the reference program failed")) return;
+    Figure& t = figure(kPdfTime, "ms", kPdfRef, 2.0);
+    t.measured.push_back(ours);
+    t.ref.push_back(ref);
+    Figure& s = figure(kPdfSize, "KiB", kPdfRef, 1.5);
+    s.measured.push_back(double(fs::file_size(dir.path / "forms.pdf")) / 1024);
+    s.ref.push_back(double(fs::file_size(dir.path / "ref.pdf")) / 1024);
 }
 
 // magmedia's filing run of every form onto drive A (a folder), beside copying the finished file in
@@ -563,6 +599,8 @@ int main(int argc, char** argv) {
     figure(kPrint, "ms", "`cp` of the output", 3.0).missing = "printing is not in this build";
     figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
     figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    figure(kPdfTime, "ms", kPdfRef, 2.0);
+    figure(kPdfSize, "KiB", kPdfRef, 1.5);
     for (int run = 0; run < g_opt.runs; ++run) {
         // Reference and program alternate, so a slow moment of a shared machine hits both.
         run_min_curses();
@@ -572,6 +610,7 @@ int main(int argc, char** argv) {
         run_filing();
         run_csv();
         run_print();
+        run_pdf();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vprint/page.h"
+
+// The text a page is drawn with: each run of the page joined to the one before it when it goes on
+// at its end in the same font (face, style, size, scaling, rise), so a line of one font is one run
+// whatever its underlines. Underlines are drawn on their own.
+std::vector<Run> pdf_text_runs(const Page& page);
 
 // The document as the bytes of a PDF file. False, with a message, when the PDF library fails.
 // Page contents are compressed unless compress is false (for looking at the drawing operators).
