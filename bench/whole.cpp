@@ -516,25 +516,52 @@ void run_filing() {
 const char* kCsvExport = "CSV export of the Forms 1042-S";
 const char* kCsvImport = "CSV import of the Forms 1042-S into a new return";
 
-// talvo-csv's export and import of every form, beside reading the CSV file once.
+const char* kCsvExportRef = "minimal libcsv program writing the same CSV from the .J97";
+const char* kCsvImportRef = "minimal libcsv program parsing the same CSV into the same .J97";
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::string x, y;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    x.assign(std::istreambuf_iterator<char>(fa), {});
+    y.assign(std::istreambuf_iterator<char>(fb), {});
+    return !x.empty() && x == y;
+}
+
+// talvo-csv's export and import of every form, each beside the minimal libcsv program that writes
+// the same CSV from the same .J97 (or the same .J97 from the same CSV). The import is of a file
+// exported from an imported return, so its lines are computed and the reference's records, which
+// only copy the cells, are the same bytes.
 void run_csv() {
     if (!have_program("talvo-csv", {kCsvExport, kCsvImport})) return;
     WorkDir dir;
-    if (!need(gen_return(dir.str(), "BIG", g_opt.forms) && gen_return(dir.str(), "NEW", 0),
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms) && gen_return(dir.str(), "NEW", 0) &&
+                  gen_return(dir.str(), "AGAIN", 0),
               "csv: the returns could not be generated"))
         return;
     const std::string csv = g_opt.bin + "/talvo-csv";
+    const std::string ref = g_opt.tools + "/talvo_min_csv";
     double exported = time_command({csv, "export", "BIG", "BIG.csv"}, dir.str());
     if (!need(exported >= 0, "csv: the export failed")) return;
-    double cat = time_command({"cat", "BIG.csv"}, dir.str());
-    double imported = time_command({csv, "import", "NEW", "BIG.csv"}, dir.str());
+    double ref_exported = time_command({ref, "export", "BIG.J97", "ref.csv"}, dir.str());
+    if (!need(ref_exported >= 0 && same_file(dir.path / "BIG.csv", dir.path / "ref.csv"),
+              "csv: the reference did not write the same CSV"))
+        return;
+    if (!need(time_command({csv, "import", "NEW", "BIG.csv"}, dir.str()) >= 0 &&
+                  time_command({csv, "export", "NEW", "NEW.csv"}, dir.str()) >= 0,
+              "csv: the first import failed"))
+        return;
+    double imported = time_command({csv, "import", "AGAIN", "NEW.csv"}, dir.str());
     if (!need(imported >= 0, "csv: the import failed")) return;
-    Figure& e = figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    double ref_imported = time_command({ref, "import", "NEW.csv", "ref.J97"}, dir.str());
+    if (!need(ref_imported >= 0 && same_file(dir.path / "AGAIN.J97", dir.path / "ref.J97"),
+              "csv: the reference did not write the same .J97"))
+        return;
+    Figure& e = figure(kCsvExport, "ms", kCsvExportRef, 3.0);
     e.measured.push_back(exported);
-    e.ref.push_back(cat);
-    Figure& i = figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    e.ref.push_back(ref_exported);
+    Figure& i = figure(kCsvImport, "ms", kCsvImportRef, 3.0);
     i.measured.push_back(imported);
-    i.ref.push_back(cat);
+    i.ref.push_back(ref_imported);
 }
 
 std::string machine() {
@@ -597,8 +624,8 @@ int main(int argc, char** argv) {
     figure(kFiling, "ms", "`cp` of the finished file to the same directory", 3.0);
     figure(kMagRss, "KiB", "minimal ncursesw program", 2.0);
     figure(kPrint, "ms", "`cp` of the output", 3.0).missing = "printing is not in this build";
-    figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
-    figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    figure(kCsvExport, "ms", kCsvExportRef, 3.0);
+    figure(kCsvImport, "ms", kCsvImportRef, 3.0);
     figure(kPdfTime, "ms", kPdfRef, 2.0);
     figure(kPdfSize, "KiB", kPdfRef, 1.5);
     for (int run = 0; run < g_opt.runs; ++run) {

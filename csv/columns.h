@@ -28,6 +28,8 @@ bool csv_column_computed(int column);
 // The texts of a form's fields in column order, as the user typed them: UTF-8, blank fields empty,
 // no padding blanks (amounts as "1234.50").
 std::vector<std::string> form_to_cells(const Record1042S& r);
+// The same into cells (one a column), whose strings keep their storage from row to row.
+void form_to_cells(const Record1042S& r, std::vector<std::string>& cells);
 
 // A fault of one field of a row: its column and the message.
 struct CellFault {
@@ -41,5 +43,7 @@ struct CellFault {
 // EIN forms, allowances, exemption and rate), empty agent fields take the agent of the return,
 // the lines are recomputed. A value that does not fit its field is refused, never cut. Returns
 // true when nothing was refused; otherwise faults lists every fault.
-bool form_from_cells(const std::vector<std::string>& values, const Record1042& f1042, Record1042S& out,
+// The checks run once for the row, as the screen's after each field, and the lines are computed
+// once at the end.
+bool form_from_cells(std::span<const std::string_view> values, const Record1042& f1042, Record1042S& out,
                      std::vector<CellFault>& faults);
