@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,9 +68,11 @@ struct Look {
 // Dot-matrix printers feed continuous stock: a line past the form's end prints on the next form,
 // as the paper goes on, and a form feed goes to the next top of form. The LaserJet composes one
 // page at a time: a line below the text area, or a form feed, ejects the page.
+// The paper moves only forward, so a page is handed on as soon as a character goes on a later one:
+// only the pages under the head are held.
 class Carriage {
 public:
-    Carriage(Paper paper, bool continuous) : continuous_(continuous) {
+    Carriage(Paper paper, bool continuous, const PageSink& on_page) : continuous_(continuous), on_page_(on_page) {
         paper_size(paper, doc_.width, doc_.height);
         left_ = (doc_.width - kLineWidth) / 2;
         x_ = left_;
@@ -98,7 +99,7 @@ public:
         // The run being built stays on its page and line until the head moves other than by a
         // character: only the look can end it.
         if (open_ && look == open_look_) {
-            Run& r = doc_.pages[std::size_t(marked_page_)].runs.back();
+            Run& r = doc_.pages[std::size_t(marked_page_ - base_)].runs.back();
             r.text += char(ch);
             r.width += advance;
             x_ += advance;
@@ -107,8 +108,12 @@ public:
         int page;
         double y;
         position(page, y);
-        if (int(doc_.pages.size()) <= page) doc_.pages.resize(page + 1);
-        auto& runs = doc_.pages[page].runs;
+        page = std::max(page, base_);  // (the pages before base_ are gone; no move goes back to them)
+        if (page >= base_ + int(doc_.pages.size())) {
+            complete_before(page);
+            doc_.pages.resize(1);
+        }
+        auto& runs = doc_.pages[std::size_t(page - base_)].runs;
         if (open_ && !runs.empty() && runs.back().y == y && look_of(runs.back()) == look) {
             runs.back().text += char(ch);
             runs.back().width += advance;
@@ -130,7 +135,7 @@ public:
     // how many it printed.
     std::size_t print_fitting(std::string_view text, double advance, const Look& look) {
         print(static_cast<unsigned char>(text[0]), advance, look);
-        Run& r = doc_.pages[std::size_t(marked_page_)].runs.back();
+        Run& r = doc_.pages[std::size_t(marked_page_ - base_)].runs.back();
         std::size_t n = 1;
         for (; n < text.size() && fits(advance); ++n) {
             r.width += advance;
@@ -172,15 +177,8 @@ public:
         open_ = false;
     }
 
-    Document finish() {
-        for (auto& page : doc_.pages) {
-            std::erase_if(page.runs, [](const Run& r) {
-                return !r.underline && r.text.find_first_not_of(' ') == std::string::npos;
-            });
-        }
-        while (!doc_.pages.empty() && doc_.pages.back().runs.empty()) doc_.pages.pop_back();
-        return std::move(doc_);
-    }
+    // Hands on the pages still held; blank pages at the end are not kept.
+    void finish() { complete_before(base_ + int(doc_.pages.size())); }
 
 private:
     static Look look_of(const Run& r) {
@@ -198,6 +196,27 @@ private:
         }
     }
 
+    // Hands on every page before that one (a page never printed on is a blank page). Runs of
+    // blanks alone are dropped; a blank page is held back until a printed one follows it.
+    void complete_before(int page) {
+        for (; base_ < page; ++base_) {
+            Page done;
+            if (!doc_.pages.empty()) {
+                done = std::move(doc_.pages.front());
+                doc_.pages.erase(doc_.pages.begin());
+            }
+            std::erase_if(done.runs, [](const Run& r) {
+                return !r.underline && r.text.find_first_not_of(' ') == std::string::npos;
+            });
+            if (done.runs.empty()) {
+                ++blank_pages_;
+                continue;
+            }
+            for (; blank_pages_ > 0; --blank_pages_) on_page_(Page{});
+            on_page_(std::move(done));
+        }
+    }
+
     void eject(double first_line) {
         ++page_;
         baseline_ = kTopMargin + first_line;
@@ -205,8 +224,11 @@ private:
         carriage_return();
     }
 
-    Document doc_;
+    Document doc_;                       // the paper; its pages are those from base_ on
     bool continuous_;
+    const PageSink& on_page_;
+    int base_ = 0;                       // the number of the first page held
+    int blank_pages_ = 0;                // blank pages handed on once a printed one follows
     double left_ = 0, x_ = 0;
     double head_ = kTopMargin;           // dot matrix: the head's place along the stock
     int page_ = 0;                       // LaserJet: the page being composed
@@ -302,13 +324,26 @@ struct SequenceList {
         return first[b] != first[b + 1u];
     }
 
+    // The place of the next byte from i on that begins one of them, or in.size().
+    std::size_t next_start(std::string_view in, std::size_t i) const {
+        if (!items.empty() && first[lead(items.front())] == 0 && first[lead(items.front()) + 1u] == items.size()) {
+            // One byte begins them all (ESC for the LaserJet): looked for as the C library looks.
+            const std::size_t at = in.find(char(lead(items.front())), i);
+            return at == std::string_view::npos ? in.size() : at;
+        }
+        while (i < in.size() && !begins(in[i])) ++i;
+        return i;
+    }
+
     // The longest one at in[i], or null.
     const Item* match(std::string_view in, std::size_t i) const {
         const unsigned char b = static_cast<unsigned char>(in[i]);
         for (std::size_t k = first[b]; k < first[b + 1u]; ++k) {
             const std::string& s = bytes_of(items[k]);
-            if (s.size() <= in.size() - i && std::memcmp(s.data() + 1, in.data() + i + 1, s.size() - 1) == 0)
-                return &items[k];
+            if (s.size() > in.size() - i) continue;
+            std::size_t n = 1;  // the strings are a few bytes: compared here, not by a call
+            while (n < s.size() && s[n] == in[i + n]) ++n;
+            if (n == s.size()) return &items[k];
         }
         return nullptr;
     }
@@ -444,9 +479,10 @@ unsigned skip_args(const DotCommand& c, std::string_view in, std::size_t& i) {
 
 class DotMatrix {
 public:
-    DotMatrix(PrinterLanguage language, Paper paper) : language_(language), paper_(paper, true) {}
+    DotMatrix(PrinterLanguage language, Paper paper, const PageSink& on_page)
+        : language_(language), paper_(paper, true, on_page) {}
 
-    Document run(std::string_view in) {
+    void run(std::string_view in) {
         const auto& sequences = dot_sequences(language_);
         for (std::size_t i = 0; i < in.size();) {
             if (const DotSequence* s = sequences.match(in, i)) {
@@ -464,7 +500,7 @@ public:
             }
             take_byte(*this, in, i);
         }
-        return paper_.finish();
+        paper_.finish();
     }
 
 private:
@@ -623,11 +659,11 @@ struct PclCommand {
 
 class Pcl {
 public:
-    explicit Pcl(Paper paper) : paper_(paper, false) { reset(); }
+    Pcl(Paper paper, const PageSink& on_page) : paper_(paper, false, on_page) { reset(); }
 
-    Document run(std::string_view in) {
+    void run(std::string_view in) {
         for (std::size_t i = 0; i < in.size();) take_byte(*this, in, i);
-        return paper_.finish();
+        paper_.finish();
     }
 
 private:
@@ -835,9 +871,16 @@ const char* printer_language_title(PrinterLanguage language) {
     return "Epson FX";
 }
 
+void interpret_pages(PrinterLanguage language, std::string_view bytes, Paper paper, const PageSink& on_page) {
+    if (language == PrinterLanguage::Hp) Pcl(paper, on_page).run(bytes);
+    else DotMatrix(language, paper, on_page).run(bytes);
+}
+
 Document interpret_stream(PrinterLanguage language, std::string_view bytes, Paper paper) {
-    if (language == PrinterLanguage::Hp) return Pcl(paper).run(bytes);
-    return DotMatrix(language, paper).run(bytes);
+    Document doc;
+    paper_size(paper, doc.width, doc.height);
+    interpret_pages(language, bytes, paper, [&doc](Page&& page) { doc.pages.push_back(std::move(page)); });
+    return doc;
 }
 
 int count_driver_sequences(PrinterLanguage language, std::string_view bytes) {
@@ -846,7 +889,7 @@ int count_driver_sequences(PrinterLanguage language, std::string_view bytes) {
                                            hp = language_marks(PrinterLanguage::Hp);
     const auto& marks = language == PrinterLanguage::Ibm ? ibm : language == PrinterLanguage::Hp ? hp : epson;
     int count = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = marks.next_start(bytes, 0); i < bytes.size(); i = marks.next_start(bytes, i)) {
         if (const std::string* m = marks.match(bytes, i)) {
             ++count;
             i += m->size();

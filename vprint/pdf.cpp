@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "vprint/interpret.h"
 #include "vprint/metrics.h"
 
 namespace {
@@ -157,22 +158,37 @@ double glyph_width(Face face, bool bold, bool italic, unsigned char ch) {
     return w;
 }
 
-bool pdf_render(const Document& doc, std::string& out, std::string& error, bool compress) {
+struct PdfBuilder::State {
     PdfDoc pdf;
+    Fonts fonts{pdf};
+};
+
+PdfBuilder::PdfBuilder(double width, double height, bool compress)
+    : state_(std::make_unique<State>()), width_(width), height_(height) {
+    HPDF_Doc doc = state_->pdf.doc.get();
+    if (!doc) return;
+    HPDF_SetCompressionMode(doc, compress ? HPDF_COMP_ALL : HPDF_COMP_NONE);
+    HPDF_SetInfoAttr(doc, HPDF_INFO_CREATOR, "TALVO virtual printer");
+}
+
+PdfBuilder::~PdfBuilder() = default;
+
+void PdfBuilder::add_page(const Page& p) {
+    PdfDoc& pdf = state_->pdf;
+    ++pages_;
+    if (!pdf.ok()) return;
+    HPDF_Page page = HPDF_AddPage(pdf.doc.get());
+    if (!pdf.ok()) return;
+    HPDF_Page_SetWidth(page, HPDF_REAL(width_));
+    HPDF_Page_SetHeight(page, HPDF_REAL(height_));
+    draw_page(pdf, state_->fonts, page, height_, p);
+}
+
+bool PdfBuilder::finish(std::string& out, std::string& error) {
+    PdfDoc& pdf = state_->pdf;
     if (!pdf.doc) {
         error = "the PDF library could not start (out of memory)";
         return false;
-    }
-    HPDF_SetCompressionMode(pdf.doc.get(), compress ? HPDF_COMP_ALL : HPDF_COMP_NONE);
-    HPDF_SetInfoAttr(pdf.doc.get(), HPDF_INFO_CREATOR, "TALVO virtual printer");
-    Fonts fonts(pdf);
-    for (const Page& p : doc.pages) {
-        if (!pdf.ok()) break;
-        HPDF_Page page = HPDF_AddPage(pdf.doc.get());
-        if (!pdf.ok()) break;
-        HPDF_Page_SetWidth(page, HPDF_REAL(doc.width));
-        HPDF_Page_SetHeight(page, HPDF_REAL(doc.height));
-        draw_page(pdf, fonts, page, doc.height, p);
     }
     if (pdf.ok()) HPDF_SaveToStream(pdf.doc.get());
     if (!pdf.ok()) {
@@ -191,12 +207,31 @@ bool pdf_render(const Document& doc, std::string& out, std::string& error, bool 
     return true;
 }
 
-bool pdf_write_file(const Document& doc, const std::string& path, std::string& error) {
-    std::string bytes;
-    if (!pdf_render(doc, bytes, error)) return false;
+bool pdf_render(const Document& doc, std::string& out, std::string& error, bool compress) {
+    PdfBuilder builder(doc.width, doc.height, compress);
+    for (const Page& p : doc.pages) builder.add_page(p);
+    return builder.finish(out, error);
+}
+
+bool pdf_render_job(PrinterLanguage language, std::string_view bytes, Paper paper, std::string& out, int& pages,
+                    std::string& error) {
+    double width = 0, height = 0;
+    paper_size(paper, width, height);
+    PdfBuilder builder(width, height);
+    interpret_pages(language, bytes, paper, [&builder](Page&& page) { builder.add_page(page); });
+    pages = builder.pages();
+    return builder.finish(out, error);
+}
+
+bool pdf_save(const std::string& bytes, const std::string& path, std::string& error) {
     if (!write_file_atomic(path, bytes.data(), bytes.size())) {
         error = std::string("cannot write ") + path + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     return true;
+}
+
+bool pdf_write_file(const Document& doc, const std::string& path, std::string& error) {
+    std::string bytes;
+    return pdf_render(doc, bytes, error) && pdf_save(bytes, path, error);
 }
