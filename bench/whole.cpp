@@ -421,7 +421,14 @@ double print_return(const WorkDir& dir, const std::string& lpt1, const std::func
 
 bool print_ended(PtyTerminal& t) { return !t.shows("Press SPACEBAR to pause"); }
 
-// Prints Form 1042 and every Form 1042-S to a file destination, beside copying the printed file.
+const char* kPdfTime = "`prn2pdf` of the print of 1,000 Forms 1042-S";
+const char* kPdfSize = "Size of that PDF";
+const char* kPdfRef = "minimal libharu program drawing the same text runs";
+const char* kPdfWhole = "Printing the whole file of Forms 1042-S to a `pdf:` destination";
+
+// Prints Form 1042 and every Form 1042-S to a file destination, beside copying the printed file;
+// then the same to a `pdf:` destination, beside the minimal libharu program drawing the text runs
+// of the printed file.
 void run_print() {
     if (!program_has_text("prep1042", "Enter number of first record to print")) return;
     WorkDir dir;
@@ -436,11 +443,24 @@ void run_print() {
     f.measured.push_back(printing);
     f.ref.push_back(cp);
     std::fprintf(stderr, "print: %ju bytes\n", std::uintmax_t(fs::file_size(out)));
-}
 
-const char* kPdfTime = "`prn2pdf` of the print of 1,000 Forms 1042-S";
-const char* kPdfSize = "Size of that PDF";
-const char* kPdfRef = "minimal libharu program drawing the same text runs";
+    if (!fs::exists(fs::path(g_opt.bin) / "prn2pdf")) return;  // no virtual printer in this build
+    fs::remove(dir.path / "copy.prn");
+    if (!need(time_command({g_opt.tools + "/talvo_prn_runs", "ibm", out, "runs.txt"}, dir.str()) >= 0,
+              "print: the text runs could not be listed"))
+        return;
+    fs::remove(out);
+    const double ref = time_command({g_opt.tools + "/talvo_min_pdf", "runs.txt", "ref.pdf"}, dir.str());
+    if (!need(ref >= 0, "print: the reference program failed")) return;
+    fs::remove(dir.path / "ref.pdf");
+    const fs::path pdf = dir.path / "forms-1.pdf";  // the first job of pdf:forms.pdf
+    double to_pdf = print_return(dir, "pdf:" + (dir.path / "forms.pdf").string(),
+                                 [&](PtyTerminal& t) { return print_ended(t) && fs::exists(pdf); });
+    if (to_pdf < 0) return;
+    Figure& w = figure(kPdfWhole, "ms", kPdfRef, 2.0);
+    w.measured.push_back(to_pdf);
+    w.ref.push_back(ref);
+}
 
 // The print of Form 1042 and (at most) 1,000 Forms 1042-S to a file, rendered by prn2pdf, beside
 // the minimal libharu program drawing the same pages with the same text runs.
@@ -628,6 +648,7 @@ int main(int argc, char** argv) {
     figure(kCsvImport, "ms", kCsvImportRef, 3.0);
     figure(kPdfTime, "ms", kPdfRef, 2.0);
     figure(kPdfSize, "KiB", kPdfRef, 1.5);
+    figure(kPdfWhole, "ms", kPdfRef, 2.0);
     for (int run = 0; run < g_opt.runs; ++run) {
         // Reference and program alternate, so a slow moment of a shared machine hits both.
         run_min_curses();
