@@ -392,33 +392,50 @@ double wait_until_done(PtyTerminal& t, const std::function<bool()>& done, int qu
     return -1;
 }
 
-// Prints Form 1042 and every Form 1042-S (the menu's "Print this 1042 + 1042-s forms") to a file
-// destination, beside copying the printed file.
-void run_print() {
-    if (!program_has_text("prep1042", "Enter number of first record to print")) return;
-    WorkDir dir;
-    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "print: the return could not be generated")) return;
+// Prints Form 1042 and every Form 1042-S of BIG (the menu's "Print this 1042 + 1042-s forms") with
+// LPT1 at `lpt1`: the time from the key to the end of the print (the wait at the first-record
+// question left out), or -1 when the print could not be run to its end. `done` tells the end.
+double print_return(const WorkDir& dir, const std::string& lpt1, const std::function<bool(PtyTerminal&)>& done) {
     write_printer_type(dir);
-    const std::string out = (dir.path / "forms.prn").string();
     PtyTerminal t;
-    if (!need(start_prep(t, dir, "BIG", {{"TALVO_LPT1", out}}), "print: prep1042 did not start")) return;
-    if (!need(t.wait_for_text(kPage1, 10000), "print: page 1 of Form 1042 was not shown")) return;
+    if (!need(start_prep(t, dir, "BIG", {{"TALVO_LPT1", lpt1}}), "print: prep1042 did not start")) return -1;
+    if (!need(t.wait_for_text(kPage1, 10000), "print: page 1 of Form 1042 was not shown")) return -1;
     t.send_alt('m');
-    if (!need(t.wait_for_text(" Printer functions", 5000), "print: the main menu was not shown")) return;
+    if (!need(t.wait_for_text(" Printer functions", 5000), "print: the main menu was not shown")) return -1;
     t.send("P");
-    if (!need(t.wait_for_text(" Print this 1042 + 1042-s forms", 5000), "print: the printer menu was not shown")) return;
+    if (!need(t.wait_for_text(" Print this 1042 + 1042-s forms", 5000), "print: the printer menu was not shown")) return -1;
     t.wait_until_quiet(50, 2000);
     double t0 = now_ms();
     t.send("P");
     if (!need(t.wait_for_text("Enter number of first record to print:", 60000), "print: the first-record prompt was not shown"))
-        return;
+        return -1;
     double form1042 = now_ms() - t0;
     t.wait_until_quiet(50, 2000);
     t0 = now_ms();
     t.send(keys::Enter);
-    double end = wait_until_done(t, [&] { return !t.shows("Press SPACEBAR to pause"); }, 20, 600000);
-    if (!need(end >= 0, "print: the printing did not end")) return;
-    double printing = form1042 + (end - t0);
+    double end = wait_until_done(t, [&] { return done(t); }, 20, 600000);
+    if (!need(end >= 0, "print: the printing did not end")) return -1;
+    exit_prep(t);
+    return form1042 + (end - t0);
+}
+
+bool print_ended(PtyTerminal& t) { return !t.shows("Press SPACEBAR to pause"); }
+
+const char* kPdfTime = "`prn2pdf` of the print of 1,000 Forms 1042-S";
+const char* kPdfSize = "Size of that PDF";
+const char* kPdfRef = "minimal libharu program drawing the same text runs";
+const char* kPdfWhole = "Printing the whole file of Forms 1042-S to a `pdf:` destination";
+
+// Prints Form 1042 and every Form 1042-S to a file destination, beside copying the printed file;
+// then the same to a `pdf:` destination, beside the minimal libharu program drawing the text runs
+// of the printed file.
+void run_print() {
+    if (!program_has_text("prep1042", "Enter number of first record to print")) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "print: the return could not be generated")) return;
+    const std::string out = (dir.path / "forms.prn").string();
+    double printing = print_return(dir, out, print_ended);
+    if (printing < 0) return;
     double cp = time_command({"cp", out, (dir.path / "copy.prn").string()}, dir.str());
     if (!need(cp >= 0 && fs::file_size(out) > 0, "print: nothing was printed")) return;
     Figure& f = figure(kPrint, "ms", "`cp` of the output", 3.0);
@@ -426,7 +443,46 @@ void run_print() {
     f.measured.push_back(printing);
     f.ref.push_back(cp);
     std::fprintf(stderr, "print: %ju bytes\n", std::uintmax_t(fs::file_size(out)));
-    exit_prep(t);
+
+    if (!fs::exists(fs::path(g_opt.bin) / "prn2pdf")) return;  // no virtual printer in this build
+    fs::remove(dir.path / "copy.prn");
+    if (!need(time_command({g_opt.tools + "/talvo_prn_runs", "ibm", out, "runs.txt"}, dir.str()) >= 0,
+              "print: the text runs could not be listed"))
+        return;
+    fs::remove(out);
+    const double ref = time_command({g_opt.tools + "/talvo_min_pdf", "runs.txt", "ref.pdf"}, dir.str());
+    if (!need(ref >= 0, "print: the reference program failed")) return;
+    fs::remove(dir.path / "ref.pdf");
+    const fs::path pdf = dir.path / "forms-1.pdf";  // the first job of pdf:forms.pdf
+    double to_pdf = print_return(dir, "pdf:" + (dir.path / "forms.pdf").string(),
+                                 [&](PtyTerminal& t) { return print_ended(t) && fs::exists(pdf); });
+    if (to_pdf < 0) return;
+    Figure& w = figure(kPdfWhole, "ms", kPdfRef, 2.0);
+    w.measured.push_back(to_pdf);
+    w.ref.push_back(ref);
+}
+
+// The print of Form 1042 and (at most) 1,000 Forms 1042-S to a file, rendered by prn2pdf, beside
+// the minimal libharu program drawing the same pages with the same text runs.
+void run_pdf() {
+    if (!have_program("prn2pdf", {kPdfTime, kPdfSize})) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", std::min(g_opt.forms, 1000)), "pdf: the return could not be generated")) return;
+    const std::string prn = (dir.path / "forms.prn").string();
+    if (print_return(dir, prn, print_ended) < 0) return;
+    if (!need(time_command({g_opt.tools + "/talvo_prn_runs", "ibm", prn, "runs.txt"}, dir.str()) >= 0,
+              "pdf: the text runs could not be listed"))
+        return;
+    const double ours = time_command({g_opt.bin + "/prn2pdf", "--type", "ibm", prn, "forms.pdf"}, dir.str());
+    if (!need(ours >= 0, "pdf: prn2pdf failed")) return;
+    const double ref = time_command({g_opt.tools + "/talvo_min_pdf", "runs.txt", "ref.pdf"}, dir.str());
+    if (!need(ref >= 0, "pdf: the reference program failed")) return;
+    Figure& t = figure(kPdfTime, "ms", kPdfRef, 2.0);
+    t.measured.push_back(ours);
+    t.ref.push_back(ref);
+    Figure& s = figure(kPdfSize, "KiB", kPdfRef, 1.5);
+    s.measured.push_back(double(fs::file_size(dir.path / "forms.pdf")) / 1024);
+    s.ref.push_back(double(fs::file_size(dir.path / "ref.pdf")) / 1024);
 }
 
 // magmedia's filing run of every form onto drive A (a folder), beside copying the finished file in
@@ -480,25 +536,52 @@ void run_filing() {
 const char* kCsvExport = "CSV export of the Forms 1042-S";
 const char* kCsvImport = "CSV import of the Forms 1042-S into a new return";
 
-// talvo-csv's export and import of every form, beside reading the CSV file once.
+const char* kCsvExportRef = "minimal libcsv program writing the same CSV from the .J97";
+const char* kCsvImportRef = "minimal libcsv program parsing the same CSV into the same .J97";
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::string x, y;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    x.assign(std::istreambuf_iterator<char>(fa), {});
+    y.assign(std::istreambuf_iterator<char>(fb), {});
+    return !x.empty() && x == y;
+}
+
+// talvo-csv's export and import of every form, each beside the minimal libcsv program that writes
+// the same CSV from the same .J97 (or the same .J97 from the same CSV). The import is of a file
+// exported from an imported return, so its lines are computed and the reference's records, which
+// only copy the cells, are the same bytes.
 void run_csv() {
     if (!have_program("talvo-csv", {kCsvExport, kCsvImport})) return;
     WorkDir dir;
-    if (!need(gen_return(dir.str(), "BIG", g_opt.forms) && gen_return(dir.str(), "NEW", 0),
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms) && gen_return(dir.str(), "NEW", 0) &&
+                  gen_return(dir.str(), "AGAIN", 0),
               "csv: the returns could not be generated"))
         return;
     const std::string csv = g_opt.bin + "/talvo-csv";
+    const std::string ref = g_opt.tools + "/talvo_min_csv";
     double exported = time_command({csv, "export", "BIG", "BIG.csv"}, dir.str());
     if (!need(exported >= 0, "csv: the export failed")) return;
-    double cat = time_command({"cat", "BIG.csv"}, dir.str());
-    double imported = time_command({csv, "import", "NEW", "BIG.csv"}, dir.str());
+    double ref_exported = time_command({ref, "export", "BIG.J97", "ref.csv"}, dir.str());
+    if (!need(ref_exported >= 0 && same_file(dir.path / "BIG.csv", dir.path / "ref.csv"),
+              "csv: the reference did not write the same CSV"))
+        return;
+    if (!need(time_command({csv, "import", "NEW", "BIG.csv"}, dir.str()) >= 0 &&
+                  time_command({csv, "export", "NEW", "NEW.csv"}, dir.str()) >= 0,
+              "csv: the first import failed"))
+        return;
+    double imported = time_command({csv, "import", "AGAIN", "NEW.csv"}, dir.str());
     if (!need(imported >= 0, "csv: the import failed")) return;
-    Figure& e = figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    double ref_imported = time_command({ref, "import", "NEW.csv", "ref.J97"}, dir.str());
+    if (!need(ref_imported >= 0 && same_file(dir.path / "AGAIN.J97", dir.path / "ref.J97"),
+              "csv: the reference did not write the same .J97"))
+        return;
+    Figure& e = figure(kCsvExport, "ms", kCsvExportRef, 3.0);
     e.measured.push_back(exported);
-    e.ref.push_back(cat);
-    Figure& i = figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    e.ref.push_back(ref_exported);
+    Figure& i = figure(kCsvImport, "ms", kCsvImportRef, 3.0);
     i.measured.push_back(imported);
-    i.ref.push_back(cat);
+    i.ref.push_back(ref_imported);
 }
 
 std::string machine() {
@@ -561,8 +644,11 @@ int main(int argc, char** argv) {
     figure(kFiling, "ms", "`cp` of the finished file to the same directory", 3.0);
     figure(kMagRss, "KiB", "minimal ncursesw program", 2.0);
     figure(kPrint, "ms", "`cp` of the output", 3.0).missing = "printing is not in this build";
-    figure(kCsvExport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
-    figure(kCsvImport, "ms", "`cat` of the CSV file to /dev/null", 3.0);
+    figure(kCsvExport, "ms", kCsvExportRef, 3.0);
+    figure(kCsvImport, "ms", kCsvImportRef, 3.0);
+    figure(kPdfTime, "ms", kPdfRef, 2.0);
+    figure(kPdfSize, "KiB", kPdfRef, 1.5);
+    figure(kPdfWhole, "ms", kPdfRef, 2.0);
     for (int run = 0; run < g_opt.runs; ++run) {
         // Reference and program alternate, so a slow moment of a shared machine hits both.
         run_min_curses();
@@ -572,6 +658,7 @@ int main(int argc, char** argv) {
         run_filing();
         run_csv();
         run_print();
+        run_pdf();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();

@@ -57,6 +57,12 @@ bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
 bool utf8_to_cp437(std::string_view utf8, std::string& out, std::string& fault) {
     out.clear();
     for (std::size_t i = 0; i < utf8.size();) {
+        // Printable ASCII is the same in both: whole runs of it are copied as they stand.
+        std::size_t j = i;
+        while (j < utf8.size() && utf8[j] >= 0x20 && utf8[j] < 0x7F) ++j;
+        out.append(utf8, i, j - i);
+        i = j;
+        if (i == utf8.size()) break;
         char32_t cp = 0;
         if (!next_code_point(utf8, i, cp)) {
             char buf[48];
@@ -84,7 +90,12 @@ bool utf8_to_cp437(std::string_view utf8, std::string& out, std::string& fault) 
 
 std::string cp437_to_utf8(std::string_view cp437) {
     std::string out;
-    out.reserve(cp437.size());
+    cp437_to_utf8(cp437, out);
+    return out;
+}
+
+void cp437_to_utf8(std::string_view cp437, std::string& out) {
+    out.clear();
     for (std::size_t i = 0; i < cp437.size();) {
         // Printable ASCII is the same in both: whole runs of it are copied as they stand.
         std::size_t j = i;
@@ -94,5 +105,4 @@ std::string cp437_to_utf8(std::string_view cp437) {
         append_utf8(out, cp437_to_unicode(std::uint8_t(cp437[j])));
         i = j + 1;
     }
-    return out;
 }

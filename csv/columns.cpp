@@ -116,13 +116,17 @@ int find_column(const char* buffer) {
 // for every field.
 struct ColumnIndex {
     std::array<const FieldDef*, kColumns.size()> entry{};
+    std::array<bool, kColumns.size()> computed{};  // see csv_column_computed
     std::vector<int> column_at;  // by index on the page
 };
 
 const ColumnIndex& column_index() {
     static const ColumnIndex index = [] {
         ColumnIndex x;
-        for (std::size_t i = 0; i < kColumns.size(); ++i) x.entry[i] = find_page_entry(kColumns[i]);
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            x.entry[i] = find_page_entry(kColumns[i]);
+            x.computed[i] = !x.entry[i] || x.entry[i]->prompt_bg == kMarker;
+        }
         const FieldDef* page = form1042s_page();
         for (int i = 0; page[i].column != 0; ++i) x.column_at.push_back(find_column(page[i].buffer));
         return x;
@@ -130,9 +134,9 @@ const ColumnIndex& column_index() {
     return index;
 }
 
-const FieldDef* page_entry(const CsvColumn& c) { return column_index().entry[std::size_t(&c - kColumns.data())]; }
+using Faulted = std::array<bool, kColumns.size()>;
 
-bool is_echo(int column, int verdict, const std::vector<bool>& faulted) {
+bool is_echo(int column, int verdict, const Faulted& faulted) {
     for (const Echo& e : kEchoes)
         if (column == csv_column_index(e.field) && verdict == e.verdict && faulted[std::size_t(csv_column_index(e.of))])
             return true;
@@ -147,8 +151,9 @@ bool reads_as_formula(std::string_view text) {
     return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
 }
 
-bool is_amount(const CsvColumn& c) {
-    const FieldDef* f = page_entry(c);
+// Column i is an amount: its cells are plain numbers, never guarded.
+bool is_amount(std::size_t i) {
+    const FieldDef* f = column_index().entry[i];
     return f && f->width == 10;
 }
 
@@ -161,10 +166,12 @@ std::string csv_guard_text(std::string text) {
     return text;
 }
 
-std::string csv_unguard_text(std::string text) {
-    if (text.size() > 1 && text[0] == '\'' && reads_as_formula(std::string_view(text).substr(1))) text.erase(0, 1);
+std::string_view csv_unguard_view(std::string_view text) {
+    if (text.size() > 1 && text[0] == '\'' && reads_as_formula(text.substr(1))) text.remove_prefix(1);
     return text;
 }
+
+std::string csv_unguard_text(std::string text) { return std::string(csv_unguard_view(text)); }
 
 int csv_column_index(std::string_view name) {
     const auto same = [](std::string_view a, std::string_view b) {
@@ -177,44 +184,47 @@ int csv_column_index(std::string_view name) {
     return -1;
 }
 
-bool csv_column_computed(int column) {
-    const FieldDef* f = page_entry(kColumns[std::size_t(column)]);
-    return !f || f->prompt_bg == kMarker;
-}
+bool csv_column_computed(int column) { return column_index().computed[std::size_t(column)]; }
 
 std::vector<std::string> form_to_cells(const Record1042S& r) {
     std::vector<std::string> cells;
-    cells.reserve(kColumns.size());
-    for (const CsvColumn& c : kColumns) {
-        const std::string_view text(slot_in(r, c), strnlen(slot_in(r, c), c.size));
-        std::string cell = is_blank(text) ? std::string() : cp437_to_utf8(trim_blanks(text));
-        cells.push_back(is_amount(c) ? std::move(cell) : csv_guard_text(std::move(cell)));
-    }
+    form_to_cells(r, cells);
     return cells;
 }
 
-bool form_from_cells(const std::vector<std::string>& values, const Record1042& f1042, Record1042S& out,
+void form_to_cells(const Record1042S& r, std::vector<std::string>& cells) {
+    cells.resize(kColumns.size());
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const CsvColumn& c = kColumns[i];
+        const std::string_view text(slot_in(r, c), strnlen(slot_in(r, c), c.size));
+        if (is_blank(text)) cells[i].clear();
+        else cp437_to_utf8(trim_blanks(text), cells[i]);
+        if (!is_amount(i) && reads_as_formula(cells[i])) cells[i].insert(cells[i].begin(), '\'');
+    }
+}
+
+bool form_from_cells(std::span<const std::string_view> values, const Record1042& f1042, Record1042S& out,
                      std::vector<CellFault>& faults) {
     // The checks are the field hook's, which knows a field by its place in the record in memory.
     Record1042S& r = g_rec.r1042s;
     r = Record1042S{};
     faults.clear();
-    std::vector<bool> faulted(kColumns.size());
+    Faulted faulted{};
     const auto fault = [&](int column, std::string text) {
         faulted[std::size_t(column)] = true;
         faults.push_back({column, std::move(text)});
     };
 
+    const ColumnIndex& ix = column_index();
+    static std::string cp437, why;  // kept from call to call: a row allocates nothing
     for (std::size_t i = 0; i < kColumns.size() && i < values.size(); ++i) {
-        if (values[i].empty() || csv_column_computed(int(i))) continue;
-        const FieldDef* f = page_entry(kColumns[i]);
-        std::string text, why;
-        const std::string value_text = is_amount(kColumns[i]) ? values[i] : csv_unguard_text(values[i]);
-        if (!utf8_to_cp437(value_text, text, why)) {
+        if (values[i].empty() || ix.computed[i]) continue;
+        const FieldDef* f = ix.entry[i];
+        if (!utf8_to_cp437(is_amount(i) ? values[i] : csv_unguard_view(values[i]), cp437, why)) {
             fault(int(i), why);
             continue;
         }
-        const std::string_view value = trim_blanks(text);
+        const std::string_view value = trim_blanks(cp437);
         if (value.size() > std::size_t(f->width)) {
             fault(int(i), "too long for its field: at most " + std::to_string(f->width) +
                               (f->width == 1 ? " character" : " characters"));
@@ -224,12 +234,14 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
     }
     s1042_take_agent(r, f1042);
 
-    // Each field as the cursor leaves it, in page order: the editor's amount check, then the hook.
+    // Each field as the cursor leaves it, in page order: the editor's amount check, then the
+    // hook's checks. The lines the hook would recompute on the way are computed once below: no
+    // check reads them.
     const FieldDef* page = form1042s_page();
     for (int index = 0; page[index].column != 0; ++index) {
         const FieldDef& f = page[index];
-        const int column = column_index().column_at[std::size_t(index)];
-        if (column < 0 || csv_column_computed(column) || faulted[std::size_t(column)]) continue;
+        const int column = ix.column_at[std::size_t(index)];
+        if (column < 0 || ix.computed[std::size_t(column)] || faulted[std::size_t(column)]) continue;
         const std::string_view text(f.buffer, strnlen(f.buffer, std::size_t(f.width) + 1));
         if (kColumns[std::size_t(column)].x_box) {
             if (const int v = xbox_alone_verdict(text); v != kAcceptRedraw) fault(column, verdict_text(v));
@@ -246,8 +258,7 @@ bool form_from_cells(const std::vector<std::string>& values, const Record1042& f
             }
             fmt_amount(f.buffer);
         }
-        const int v = form_hook(page, f.buffer, f.width, index);
-        g_form.told.clear();  // a total too large is told once the row's lines are computed, below
+        const int v = form_field_verdict(f.buffer);
         if (v != kAccept && v != kAcceptRedraw && !is_echo(column, v, faulted)) fault(column, verdict_text(v));
     }
     if (s1042_same_codes(r))

@@ -31,10 +31,14 @@ bool csv_column_computed(int column);
 // through export and import unchanged. Amount columns are plain numbers and are not guarded.
 std::string csv_guard_text(std::string text);
 std::string csv_unguard_text(std::string text);
+// The same without a copy: the text without its guarding apostrophe.
+std::string_view csv_unguard_view(std::string_view text);
 
 // The texts of a form's fields in column order, as the user typed them: UTF-8, blank fields empty,
 // no padding blanks (amounts as "1234.50"), texts guarded as csv_guard_text says.
 std::vector<std::string> form_to_cells(const Record1042S& r);
+// The same into cells (one a column), whose strings keep their storage from row to row.
+void form_to_cells(const Record1042S& r, std::vector<std::string>& cells);
 
 // A fault of one field of a row: its column and the message.
 struct CellFault {
@@ -48,5 +52,7 @@ struct CellFault {
 // EIN forms, allowances, exemption and rate), empty agent fields take the agent of the return,
 // the lines are recomputed. A value that does not fit its field is refused, never cut. Returns
 // true when nothing was refused; otherwise faults lists every fault.
-bool form_from_cells(const std::vector<std::string>& values, const Record1042& f1042, Record1042S& out,
+// The checks run once for the row, as the screen's after each field, and the lines are computed
+// once at the end.
+bool form_from_cells(std::span<const std::string_view> values, const Record1042& f1042, Record1042S& out,
                      std::vector<CellFault>& faults);

@@ -11,6 +11,8 @@ namespace {
 struct Reader {
     const std::function<bool(const CsvRow&)>* on_row;
     CsvRow row;
+    std::string texts;                 // the row's fields one after the other
+    std::vector<std::size_t> starts;   // where each begins in texts
     long line = 1;        // the line being fed to the parser
     long field_line = 1;  // where the next field starts
     bool stopped = false;
@@ -18,14 +20,23 @@ struct Reader {
 
 void end_of_field(void* data, std::size_t len, void* state) {
     Reader& r = *static_cast<Reader*>(state);
-    r.row.push_back({std::string(static_cast<const char*>(data), len), r.field_line});
+    r.starts.push_back(r.texts.size());
+    r.texts.append(static_cast<const char*>(data), len);
+    r.row.push_back({{}, r.field_line});
     r.field_line = r.line;
 }
 
 void end_of_row(int /*terminator*/, void* state) {
     Reader& r = *static_cast<Reader*>(state);
+    // The texts are placed once the row is whole, as the buffer may move while it fills.
+    for (std::size_t k = 0; k < r.row.size(); ++k) {
+        const std::size_t end = k + 1 < r.row.size() ? r.starts[k + 1] : r.texts.size();
+        r.row[k].text = std::string_view(r.texts).substr(r.starts[k], end - r.starts[k]);
+    }
     if (!r.stopped && !(*r.on_row)(r.row)) r.stopped = true;
     r.row.clear();
+    r.texts.clear();
+    r.starts.clear();
     r.field_line = r.line + 1;
 }
 

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+// A field of the row being read: its text lies in the reader's buffer and is good only while
+// on_row runs (the buffer is used again for every row, so reading allocates nothing per cell).
 struct CsvCell {
-    std::string text;
+    std::string_view text;
     long line;  // where the field starts, 1-based
 };
 using CsvRow = std::vector<CsvCell>;

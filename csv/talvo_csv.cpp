@@ -62,15 +62,20 @@ const char* forms_word(std::size_t n) { return n == 1 ? "form" : "forms"; }
 struct Import {
     const std::string& in;
     std::FILE* err;
-    std::size_t room;  // forms the return can still take
+    std::string& forms;  // the kept forms, then each new one, with its slot number as the screen sets it
+    std::size_t room;    // forms the return can still take
     char separator;
 
     bool have_header = false;
     bool header_bad = false;
     std::vector<int> column_of_cell;  // -1: a cell with no column name
-    std::vector<Record1042S> forms;
+    std::size_t added = 0;
     std::vector<long> refused_lines;
     bool too_many = false;
+    // Kept from row to row, so a row allocates nothing.
+    std::vector<std::string_view> values;
+    std::vector<long> lines;
+    std::vector<CellFault> faults;
 
     void fault(long line, std::string_view column, std::string_view text) const {
         std::fprintf(err, "%s:%ld: %.*s: %.*s\n", in.c_str(), line, int(column.size()), column.data(),
@@ -121,8 +126,8 @@ struct Import {
 
     bool form_row(const CsvRow& row) {
         const std::size_t n = csv_columns().size();
-        std::vector<std::string> values(n);
-        std::vector<long> lines(n, row.front().line);
+        values.assign(n, {});
+        lines.assign(n, row.front().line);
         bool bad = false, empty = true;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const CsvCell& cell = row[i];
@@ -138,7 +143,7 @@ struct Import {
             lines[std::size_t(column)] = cell.line;
         }
         if (empty) return true;  // a row with nothing in it is no form
-        std::vector<CellFault> faults;
+        faults.clear();
         Record1042S form;
         if (!bad && !form_from_cells(values, g_rec.r1042, form, faults)) bad = true;
         for (const CellFault& f : faults) fault(lines[std::size_t(f.column)], csv_columns()[std::size_t(f.column)].name, f.text);
@@ -146,11 +151,16 @@ struct Import {
             refused_lines.push_back(row.front().line);
             return true;
         }
-        if (forms.size() == room) {
+        if (added == room) {
             too_many = true;
             return false;
         }
-        forms.push_back(form);
+        char number[sizeof form.record_number + 8];
+        std::snprintf(number, sizeof number, "%zu", forms.size() / kSlot + 1);  // at most 4 digits
+        std::memset(form.record_number, 0, sizeof form.record_number);
+        std::memcpy(form.record_number, number, std::min(std::strlen(number), sizeof form.record_number - 1));
+        forms.append(reinterpret_cast<const char*>(&form), kSlot);
+        ++added;
         return true;
     }
 
@@ -179,10 +189,13 @@ int csv_export(const std::string& name, const std::string& out_path, char separa
     if (!load_return(name, forms, err)) return kCsvRefused;
     std::string text;
     text.reserve(std::size_t(std::max<int>(g_rec.r1042.form_count, 0) + 1) * 512);  // a row is about 300 bytes
-    std::vector<std::string> names;
-    for (const CsvColumn& c : csv_columns()) names.push_back(c.name);
-    csv_append_row(text, names, separator);
-    for (int k = 0; k < g_rec.r1042.form_count; ++k) csv_append_row(text, form_to_cells(form_at(forms, k)), separator);
+    std::vector<std::string> cells;
+    for (const CsvColumn& c : csv_columns()) cells.push_back(c.name);
+    csv_append_row(text, cells, separator);
+    for (int k = 0; k < g_rec.r1042.form_count; ++k) {
+        form_to_cells(form_at(forms, k), cells);
+        csv_append_row(text, cells, separator);
+    }
 
     if (out_path.empty()) {
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
@@ -215,7 +228,9 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
         return kCsvRefused;
     }
     const std::size_t count = existing.size() / kSlot;
-    Import import{in_path, err, std::size_t(kMaxForms1042S) - count, options.separator};
+    std::string& forms = existing;
+    forms.reserve(std::size_t(kMaxForms1042S) * kSlot);  // the most a return holds: never moved as it fills
+    Import import{in_path, err, forms, std::size_t(kMaxForms1042S) - count, options.separator};
     CsvReadError error;
     if (!csv_read(in.get(), options.separator, [&](const CsvRow& row) { return import.on_row(row); }, error)) {
         std::fprintf(err, "%s:%ld: %s\n", in_path.c_str(), error.line, error.text.c_str());
@@ -243,19 +258,11 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
 
     // A file without a form to import changes nothing: with --replace it would otherwise empty the
     // return.
-    if (import.forms.empty()) {
+    if (import.added == 0) {
         std::fprintf(err, "%s: no rows to import; nothing imported\n", in_path.c_str());
         return kCsvRefused;
     }
 
-    // The new forms follow the kept ones; each carries its slot number, as the screen sets it.
-    std::string forms = existing;
-    for (Record1042S& r : import.forms) {
-        const std::string number = std::to_string(forms.size() / kSlot + 1);  // at most 4 digits
-        std::memset(r.record_number, 0, sizeof r.record_number);
-        std::memcpy(r.record_number, number.data(), std::min(number.size(), sizeof r.record_number - 1));
-        forms.append(reinterpret_cast<const char*>(&r), kSlot);
-    }
     const std::string j97 = data_file_name(name.c_str(), ".J97");
     std::string old_j97;
     const bool had_j97 = read_whole_file(j97, old_j97);
@@ -281,7 +288,7 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
         return kCsvRefused;
     }
 
-    std::fprintf(out, "imported %zu %s; %s now holds %d\n", import.forms.size(), forms_word(import.forms.size()),
+    std::fprintf(out, "imported %zu %s; %s now holds %d\n", import.added, forms_word(import.added),
                  name.c_str(), int(g_rec.r1042.form_count));
     if (refused == 0) return kCsvOk;
     std::string lines;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <functional>
 #include <string_view>
 
 #include "forms/checks.h"
@@ -167,23 +168,24 @@ constexpr Slot kRequiredWithIncome[] = {g_rec.r1042s.recipient_last_name,
                                         g_rec.r1042s.recipient_country};
 
 int recipient_verdict(const char* buffer) {
-    const bool with_income = has_gross(kIncomeLines[0]) || has_gross(kIncomeLines[1]);
+    // Whether the form has income, read only for the fields that ask.
+    const auto with_income = [] { return has_gross(kIncomeLines[0]) || has_gross(kIncomeLines[1]); };
     if (kRecipientCode.is(buffer)) {
         const std::string_view code = kRecipientCode.text();
-        if (is_blank(code)) return with_income ? kNeedCode : kNoVerdict;
+        if (is_blank(code)) return with_income() ? kNeedCode : kNoVerdict;
         if (!recipient_code_ok(code_parse(code).value_or(-1))) return kBadCode;
         pad_code(kRecipientCode.p);
         return kNoVerdict;
     }
     if (kRecipientIdn.is(buffer)) {
-        if (!with_income) return kNoVerdict;
+        if (!with_income()) return kNoVerdict;
         if (is_blank(kRecipientIdn.text())) return kNeedCode;
         // An SSN or an EIN; ssn_check first, as it empties a text that starts with a blank.
         const int ssn = ssn_check(kRecipientIdn.p, kRecipientIdn.size);
         return ssn != 0 && ein_check(kRecipientIdn.text()) != 0 ? kBadIdn : kNoVerdict;
     }
     for (const Slot& field : kRequiredWithIncome)
-        if (field.is(buffer)) return with_income && is_blank(field.text()) ? kNeedEntry : kNoVerdict;
+        if (field.is(buffer)) return is_blank(field.text()) && with_income() ? kNeedEntry : kNoVerdict;
     return kNoVerdict;
 }
 
@@ -194,12 +196,20 @@ int xbox_alone_verdict(std::string_view box) { return is_blank(box) || is_x(box)
 int form_hook(const FieldDef* /*table*/, char* buffer, int /*width*/, int /*index*/) {
     for (const Trigger& t : kTriggers)
         if (t.field.is(buffer)) g_form.told = t.recompute();
+    return form_field_verdict(buffer);
+}
 
-    for (const XBoxRule& rule : kXBoxRules)
-        if (rule.box.is(buffer)) {
-            const int v = xbox_verdict(rule);
-            return v == kNoVerdict ? kAcceptRedraw : v;
-        }
+int form_field_verdict(char* buffer) {
+    // The X box rules are those of Form 1042 and Form 2758; a field of Form 1042-S goes to its own.
+    const char* s1042 = reinterpret_cast<const char*>(&g_rec.r1042s);
+    const bool of_1042s = std::less_equal<const char*>()(s1042, buffer) &&
+                          std::less<const char*>()(buffer, s1042 + sizeof g_rec.r1042s);
+    if (!of_1042s)
+        for (const XBoxRule& rule : kXBoxRules)
+            if (rule.box.is(buffer)) {
+                const int v = xbox_verdict(rule);
+                return v == kNoVerdict ? kAcceptRedraw : v;
+            }
     for (const IncomeLine& line : kIncomeLines)
         if (const int v = income_line_verdict(line, buffer); v != kNoVerdict) return v;
     if (const int v = recipient_verdict(buffer); v != kNoVerdict) return v;

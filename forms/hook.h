@@ -10,5 +10,9 @@
 // needed) and returns its verdict; kAcceptRedraw when no rule objects.
 int form_hook(const FieldDef* table, char* buffer, int width, int index);
 
+// The checks of form_hook without the recomputations it starts: for a caller that puts every
+// field of a form through them and recomputes the form once afterwards.
+int form_field_verdict(char* buffer);
+
 // The rule of an X box on its own: blank, or holding X (or x); kOnlyX otherwise, else kAcceptRedraw.
 int xbox_alone_verdict(std::string_view box);

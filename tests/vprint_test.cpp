@@ -269,11 +269,33 @@ TEST(VirtualPrinter, PdfHasTheFontsAndTheUnderlines) {
     ASSERT_TRUE(pdf_render(doc, pdf, error, false)) << error;
     EXPECT_NE(pdf.find("/BaseFont /Courier-Bold"), std::string::npos);
     EXPECT_NE(pdf.find("/BaseFont /Courier-Oblique"), std::string::npos);
-    EXPECT_NE(pdf.find("(under) Tj"), std::string::npos);
+    // The plain and the underlined text of one font are one run.
+    EXPECT_NE(pdf.find("( plain under) Tj"), std::string::npos);
     // One underline: a stroked line under the 5 characters of "under" at 10 cpi (36 points).
     std::size_t stroke = pdf.find(" l\nS");
     ASSERT_NE(stroke, std::string::npos);
     EXPECT_EQ(pdf.find(" l\nS", stroke + 1), std::string::npos);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A page is one text object; the font, the scaling and the rise are set where they change only.
+TEST(VirtualPrinter, PdfSetsTheTextStateOnlyWhereItChanges) {
+    const PrinterCodes& pc = prn_codes_for(kPrinterEpson);
+    Document doc = interpret_stream(L::Epson, "one\r\ntwo\r\n" + pc.cond_on + "cond" + pc.cond_off + " three\r\n" +
+                                                  pc.sub_on + "sub" + pc.script_off + " four\r\n");
+    std::string pdf, error;
+    ASSERT_TRUE(pdf_render(doc, pdf, error, false)) << error;
+    EXPECT_EQ(occurrences(pdf, "BT\n"), 1u);
+    EXPECT_EQ(occurrences(pdf, " Tf\n"), 3u);  // Courier 12, the subscript's smaller size, Courier 12 again
+    EXPECT_EQ(occurrences(pdf, " Tz\n"), 4u);  // condensed, normal; the subscript's cell, normal
+    EXPECT_EQ(occurrences(pdf, " Ts\n"), 2u);  // down for the subscript, back
+    for (const char* text : {"(one) Tj", "(two) Tj", "(cond) Tj", "( three) Tj", "(sub) Tj", "( four) Tj"})
+        EXPECT_NE(pdf.find(text), std::string::npos) << text;
 }
 
 

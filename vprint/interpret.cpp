@@ -9,6 +9,7 @@
 #include "vprint/interpret.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -77,9 +78,11 @@ struct Look {
 // Dot-matrix printers feed continuous stock: a line past the form's end prints on the next form,
 // as the paper goes on, and a form feed goes to the next top of form. The LaserJet composes one
 // page at a time: a line below the text area, or a form feed, ejects the page.
+// The paper moves only forward, so a page is handed on as soon as a character goes on a later one:
+// only the pages under the head are held.
 class Carriage {
 public:
-    Carriage(Paper paper, bool continuous) : continuous_(continuous) {
+    Carriage(Paper paper, bool continuous, const PageSink& on_page) : continuous_(continuous), on_page_(on_page) {
         paper_size(paper, doc_.width, doc_.height);
         left_ = (doc_.width - kLineWidth) / 2;
         x_ = left_;
@@ -103,11 +106,24 @@ public:
     }
 
     void print(unsigned char ch, double advance, const Look& look) {
+        // The run being built stays on its page and line until the head moves other than by a
+        // character: only the look can end it.
+        if (open_ && look == open_look_) {
+            Run& r = doc_.pages[std::size_t(marked_page_ - base_)].runs.back();
+            r.text += char(ch);
+            r.width += advance;
+            x_ += advance;
+            return;
+        }
         int page;
         double y;
         position(page, y);
-        if (int(doc_.pages.size()) <= page) doc_.pages.resize(page + 1);
-        auto& runs = doc_.pages[page].runs;
+        page = std::max(page, base_);  // (the pages before base_ are gone; no move goes back to them)
+        if (page >= base_ + int(doc_.pages.size())) {
+            complete_before(page);
+            doc_.pages.resize(1);
+        }
+        auto& runs = doc_.pages[std::size_t(page - base_)].runs;
         if (open_ && !runs.empty() && runs.back().y == y && look_of(runs.back()) == look) {
             runs.back().text += char(ch);
             runs.back().width += advance;
@@ -120,8 +136,23 @@ public:
             runs.push_back(std::move(r));
         }
         open_ = true;
+        open_look_ = look;
         x_ += advance;
         marked_page_ = page;
+    }
+
+    // Prints the characters of text, the first of which fits, up to the first that does not fit;
+    // how many it printed.
+    std::size_t print_fitting(std::string_view text, double advance, const Look& look) {
+        print(static_cast<unsigned char>(text[0]), advance, look);
+        Run& r = doc_.pages[std::size_t(marked_page_ - base_)].runs.back();
+        std::size_t n = 1;
+        for (; n < text.size() && fits(advance); ++n) {
+            r.width += advance;
+            x_ += advance;
+        }
+        r.text.append(text.data() + 1, n - 1);
+        return n;
     }
 
     // Moves the paper up by dy (down the page); first_line is where a fresh LaserJet page puts its
@@ -156,15 +187,8 @@ public:
         open_ = false;
     }
 
-    Document finish() {
-        for (auto& page : doc_.pages) {
-            std::erase_if(page.runs, [](const Run& r) {
-                return !r.underline && r.text.find_first_not_of(' ') == std::string::npos;
-            });
-        }
-        while (!doc_.pages.empty() && doc_.pages.back().runs.empty()) doc_.pages.pop_back();
-        return std::move(doc_);
-    }
+    // Hands on the pages still held; blank pages at the end are not kept.
+    void finish() { complete_before(base_ + int(doc_.pages.size())); }
 
 private:
     static Look look_of(const Run& r) {
@@ -182,6 +206,27 @@ private:
         }
     }
 
+    // Hands on every page before that one (a page never printed on is a blank page). Runs of
+    // blanks alone are dropped; a blank page is held back until a printed one follows it.
+    void complete_before(int page) {
+        for (; base_ < page; ++base_) {
+            Page done;
+            if (!doc_.pages.empty()) {
+                done = std::move(doc_.pages.front());
+                doc_.pages.erase(doc_.pages.begin());
+            }
+            std::erase_if(done.runs, [](const Run& r) {
+                return !r.underline && r.text.find_first_not_of(' ') == std::string::npos;
+            });
+            if (done.runs.empty()) {
+                ++blank_pages_;
+                continue;
+            }
+            for (; blank_pages_ > 0; --blank_pages_) on_page_(Page{});
+            on_page_(std::move(done));
+        }
+    }
+
     void eject(double first_line) {
         ++page_;
         baseline_ = kTopMargin + first_line;
@@ -189,14 +234,18 @@ private:
         carriage_return();
     }
 
-    Document doc_;
+    Document doc_;                       // the paper; its pages are those from base_ on
     bool continuous_;
+    const PageSink& on_page_;
+    int base_ = 0;                       // the number of the first page held
+    int blank_pages_ = 0;                // blank pages handed on once a printed one follows
     double left_ = 0, x_ = 0;
     double head_ = kTopMargin;           // dot matrix: the head's place along the stock
     int page_ = 0;                       // LaserJet: the page being composed
     double baseline_ = kTopMargin + 9;   // LaserJet: 3/4 of the default line spacing below the margin
     int marked_page_ = -1;               // the last page a character went on
     bool open_ = false;                  // the last run may take the next character
+    Look open_look_;                     // the look of that run
 };
 
 // Reads one parameter byte; false (and the position at the end) when the stream is cut short.
@@ -257,18 +306,69 @@ struct DotSequence {
     DotEffect effect;
 };
 
-// The driver's control strings of a dot-matrix type with their effects, longest first.
-const std::vector<DotSequence>& dot_sequences(PrinterLanguage language) {
+// Strings looked for at every byte of a stream, with the place of those that begin with each byte
+// value: most bytes of a print are characters, which begin none and are passed at one look.
+template <class Item>
+struct SequenceList {
+    std::vector<Item> items;  // by first byte, the longest first among those of one first byte
+    std::array<std::uint16_t, 257> first{};  // items[first[b], first[b + 1]) begin with byte b
+
+    static const std::string& bytes_of(const std::string& s) { return s; }
+    static const std::string& bytes_of(const DotSequence& s) { return s.bytes; }
+    static unsigned char lead(const Item& it) { return static_cast<unsigned char>(bytes_of(it)[0]); }
+
+    explicit SequenceList(std::vector<Item> list) : items(std::move(list)) {
+        std::erase_if(items, [](const Item& it) { return bytes_of(it).empty(); });
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return lead(a) != lead(b) ? lead(a) < lead(b) : bytes_of(a).size() > bytes_of(b).size();
+        });
+        std::size_t k = 0;
+        for (unsigned b = 0; b <= 256; ++b) {
+            while (k < items.size() && lead(items[k]) < b) ++k;
+            first[b] = std::uint16_t(k);
+        }
+    }
+
+    bool begins(char c) const {
+        const unsigned char b = static_cast<unsigned char>(c);
+        return first[b] != first[b + 1u];
+    }
+
+    // The place of the next byte from i on that begins one of them, or in.size().
+    std::size_t next_start(std::string_view in, std::size_t i) const {
+        if (!items.empty() && first[lead(items.front())] == 0 && first[lead(items.front()) + 1u] == items.size()) {
+            // One byte begins them all (ESC for the LaserJet): looked for as the C library looks.
+            const std::size_t at = in.find(char(lead(items.front())), i);
+            return at == std::string_view::npos ? in.size() : at;
+        }
+        while (i < in.size() && !begins(in[i])) ++i;
+        return i;
+    }
+
+    // The longest one at in[i], or null.
+    const Item* match(std::string_view in, std::size_t i) const {
+        const unsigned char b = static_cast<unsigned char>(in[i]);
+        for (std::size_t k = first[b]; k < first[b + 1u]; ++k) {
+            const std::string& s = bytes_of(items[k]);
+            if (s.size() > in.size() - i) continue;
+            std::size_t n = 1;  // the strings are a few bytes: compared here, not by a call
+            while (n < s.size() && s[n] == in[i + n]) ++n;
+            if (n == s.size()) return &items[k];
+        }
+        return nullptr;
+    }
+};
+
+// The driver's control strings of a dot-matrix type with their effects.
+const SequenceList<DotSequence>& dot_sequences(PrinterLanguage language) {
     auto build = [](int type) {
         std::vector<DotSequence> list;
         const PrinterCodes& codes = prn_codes_for(type);
         for (const DotMember& m : kDotMembers)
             if (!(codes.*m.member).empty()) list.push_back({codes.*m.member, m.effect});
-        std::stable_sort(list.begin(), list.end(),
-                         [](const DotSequence& a, const DotSequence& b) { return a.bytes.size() > b.bytes.size(); });
-        return list;
+        return SequenceList<DotSequence>(std::move(list));
     };
-    static const std::vector<DotSequence> ibm = build(kPrinterIbm), epson = build(kPrinterEpson);
+    static const SequenceList<DotSequence> ibm = build(kPrinterIbm), epson = build(kPrinterEpson);
     return language == PrinterLanguage::Ibm ? ibm : epson;
 }
 
@@ -389,32 +489,36 @@ unsigned skip_args(const DotCommand& c, std::string_view in, std::size_t& i) {
 
 class DotMatrix {
 public:
-    DotMatrix(PrinterLanguage language, Paper paper) : language_(language), paper_(paper, true) {}
+    DotMatrix(PrinterLanguage language, Paper paper, const PageSink& on_page)
+        : language_(language), paper_(paper, true, on_page) {}
 
-    Document run(std::string_view in) {
+    void run(std::string_view in) {
         const auto& sequences = dot_sequences(language_);
         for (std::size_t i = 0; i < in.size();) {
-            if (const DotSequence* s = match(sequences, in, i)) {
+            if (const DotSequence* s = sequences.match(in, i)) {
                 apply(s->effect);
                 i += s->bytes.size();
                 continue;
             }
+            // A stretch of plain characters (no control string begins there) prints at once.
+            std::size_t end = i;
+            while (end < in.size() && in[end] >= 0x20 && in[end] < 0x7F && !sequences.begins(in[end])) ++end;
+            if (end - i > 1) {
+                print_text(in.substr(i, end - i));
+                i = end;
+                continue;
+            }
             take_byte(*this, in, i);
         }
-        return paper_.finish();
+        paper_.finish();
     }
 
 private:
     template <class Front>
     friend void take_byte(Front& front, std::string_view in, std::size_t& i);
 
-    static const DotSequence* match(const std::vector<DotSequence>& sequences, std::string_view in, std::size_t i) {
-        for (const DotSequence& s : sequences)
-            if (in.substr(i).starts_with(s.bytes)) return &s;
-        return nullptr;
-    }
-
     void apply(DotEffect e) {
+        changed_ = true;
         switch (e) {
         case DotEffect::None: break;
         case DotEffect::CondOn: condensed_ = true; break;
@@ -434,6 +538,7 @@ private:
     }
 
     void escape(std::string_view in, std::size_t& i) {
+        changed_ = true;
         unsigned code = 0;
         if (!take(in, i, code)) return;
         const DotCommand* c = find_command(language_, static_cast<unsigned char>(code));
@@ -463,6 +568,7 @@ private:
     }
 
     void control(unsigned char ch) {
+        changed_ = true;
         switch (ch) {
         case '\r': paper_.carriage_return(); break;
         case '\n': case 0x0B: line_feed(); break;
@@ -476,6 +582,7 @@ private:
     }
 
     void line_feed() {
+        changed_ = true;
         paper_.feed(spacing_, 0);
         wide_line_ = false;
     }
@@ -493,18 +600,45 @@ private:
     }
 
     void print(unsigned char ch) {
-        double adv = advance();
+        if (changed_) {  // worked out again only after a setting changed
+            changed_ = false;
+            adv_ = advance();
+            look_ = look_of(adv_);
+        }
+        const double adv = adv_;
         if (!paper_.fits(adv)) {  // a full line prints and the paper moves on, as the printers do
             paper_.carriage_return();
             line_feed();
         }
+        paper_.print(winansi_of(ch), adv, look_);
+    }
+
+    // Characters from 0x20 to 0x7E (WinAnsi as they are), as many print() calls would print them.
+    void print_text(std::string_view text) {
+        while (!text.empty()) {
+            if (changed_) {
+                changed_ = false;
+                adv_ = advance();
+                look_ = look_of(adv_);
+            }
+            if (!paper_.fits(adv_)) {
+                print(static_cast<unsigned char>(text[0]));
+                text.remove_prefix(1);
+                continue;
+            }
+            text.remove_prefix(paper_.print_fitting(text, adv_, look_));
+        }
+    }
+
+    // The look of the characters printed with that advance.
+    Look look_of(double adv) const {
         Look look;
         look.size = glyph_size(script_ ? 12 * kScriptScale : 12, spacing_, adv);
         look.hscale = adv / (kCourierAdvance * look.size) * 100;
         look.pitch = kPointsPerInch / adv;
         look.rise = script_ > 0 ? 3.5 : script_ < 0 ? -1.5 : 0;
         look.bold = bold_, look.italic = italic_, look.underline = underline_;
-        paper_.print(winansi_of(ch), adv, look);
+        return look;
     }
 
     PrinterLanguage language_;
@@ -514,6 +648,11 @@ private:
     bool condensed_ = false, wide_ = false, wide_line_ = false;
     bool bold_ = false, italic_ = false, underline_ = false;
     int script_ = 0;
+    // The advance and the look of the characters under the settings above; changed_ when a
+    // command or a control character may have changed a setting since they were worked out.
+    bool changed_ = true;
+    double adv_ = 0;
+    Look look_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -530,11 +669,11 @@ struct PclCommand {
 
 class Pcl {
 public:
-    explicit Pcl(Paper paper) : paper_(paper, false) { reset(); }
+    Pcl(Paper paper, const PageSink& on_page) : paper_(paper, false, on_page) { reset(); }
 
-    Document run(std::string_view in) {
+    void run(std::string_view in) {
         for (std::size_t i = 0; i < in.size();) take_byte(*this, in, i);
-        return paper_.finish();
+        paper_.finish();
     }
 
 private:
@@ -712,15 +851,14 @@ private:
 };
 
 // The driver's control strings of a type that count for telling the languages apart.
-std::vector<std::string> language_marks(PrinterLanguage language) {
+SequenceList<std::string> language_marks(PrinterLanguage language) {
     std::vector<std::string> marks;
     const PrinterCodes& codes = prn_codes_for(int(language));
     for (const DotMember& m : kDotMembers)
         if (!(codes.*m.member).empty()) marks.push_back(codes.*m.member);
     if (language == PrinterLanguage::Hp)
         for (const std::string& font : prn_hp_font_table()) marks.push_back(font);
-    std::sort(marks.begin(), marks.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    return marks;
+    return SequenceList<std::string>(std::move(marks));
 }
 
 }  // namespace
@@ -743,24 +881,30 @@ const char* printer_language_title(PrinterLanguage language) {
     return "Epson FX";
 }
 
+void interpret_pages(PrinterLanguage language, std::string_view bytes, Paper paper, const PageSink& on_page) {
+    if (language == PrinterLanguage::Hp) Pcl(paper, on_page).run(bytes);
+    else DotMatrix(language, paper, on_page).run(bytes);
+}
+
 Document interpret_stream(PrinterLanguage language, std::string_view bytes, Paper paper) {
-    if (language == PrinterLanguage::Hp) return Pcl(paper).run(bytes);
-    return DotMatrix(language, paper).run(bytes);
+    Document doc;
+    paper_size(paper, doc.width, doc.height);
+    interpret_pages(language, bytes, paper, [&doc](Page&& page) { doc.pages.push_back(std::move(page)); });
+    return doc;
 }
 
 int count_driver_sequences(PrinterLanguage language, std::string_view bytes) {
-    static const std::vector<std::string> ibm = language_marks(PrinterLanguage::Ibm),
-                                          epson = language_marks(PrinterLanguage::Epson),
-                                          hp = language_marks(PrinterLanguage::Hp);
+    static const SequenceList<std::string> ibm = language_marks(PrinterLanguage::Ibm),
+                                           epson = language_marks(PrinterLanguage::Epson),
+                                           hp = language_marks(PrinterLanguage::Hp);
     const auto& marks = language == PrinterLanguage::Ibm ? ibm : language == PrinterLanguage::Hp ? hp : epson;
     int count = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-        auto it = std::find_if(marks.begin(), marks.end(), [&](const std::string& m) { return bytes.substr(i).starts_with(m); });
-        if (it == marks.end()) {
-            ++i;
-        } else {
+    for (std::size_t i = marks.next_start(bytes, 0); i < bytes.size(); i = marks.next_start(bytes, i)) {
+        if (const std::string* m = marks.match(bytes, i)) {
             ++count;
-            i += it->size();
+            i += m->size();
+        } else {
+            ++i;
         }
     }
     return count;

@@ -30,12 +30,14 @@ public:
 
     // A job that put nothing on paper (a ready check alone) makes no file.
     bool finish() override {
-        Document doc = interpret_stream(language_, bytes_, paper_);
-        if (doc.pages.empty()) return true;
+        std::string pdf, error;
+        int pages = 0;
+        const bool rendered = pdf_render_job(language_, bytes_, paper_, pdf, pages, error);
+        std::string().swap(bytes_);
+        if (rendered && pages == 0) return true;
+        if (!rendered) return false;
         std::string name = pdf_next_job_name(path_);
-        if (name.empty()) return false;
-        std::string error;
-        return pdf_write_file(doc, name, error);
+        return !name.empty() && pdf_save(pdf, name, error);
     }
 
 private:

@@ -111,13 +111,15 @@ int prn2pdf_main(int argc_in, char** argv_in) {
         std::fprintf(stderr, "prn2pdf: %s: %s\n", in.c_str(), mismatch.c_str());
         return 1;
     }
-    Document doc = interpret_stream(language, bytes, paper);
-    if (doc.pages.empty()) {
+    std::string pdf, error;
+    int pages = 0;
+    const bool rendered = pdf_render_job(language, bytes, paper, pdf, pages, error);
+    std::string().swap(bytes);
+    if (rendered && pages == 0) {
         std::fprintf(stderr, "prn2pdf: %s: nothing to print\n", in.c_str());
         return 1;
     }
-    std::string error;
-    if (!pdf_write_file(doc, out, error)) {
+    if (!rendered || !pdf_save(pdf, out, error)) {
         std::fprintf(stderr, "prn2pdf: %s\n", error.c_str());
         return 1;
     }
