@@ -1,15 +1,8 @@
 // The terminal host: the programs' screen and keyboard in a Linux terminal.
 //
-// Video memory is shown on the terminal's alternate screen: code page 437 mapped to Unicode (or to
-// the terminal's line-drawing set when the locale is not UTF-8) and CGA attributes mapped to
-// colours (monochrome terminals get reverse, bold and underline: the PC's mode 7).
-//
-// The host writes the terminal's escape sequences itself, from its terminfo entry, and remembers
-// what the terminal shows: the cells, the attribute it is set to and where its cursor is. An update
-// sends only the cells that changed, moves the cursor only where it is not already, and changes the
-// attribute only where it differs, and it leaves the attribute set afterwards. (Curses resets the
-// attribute at the end of every update, so each typed character cost two colour changes and a
-// reset.) Keys are read as raw bytes from standard input and decoded by KeyDecoder.
+// The host owns the terminal: its modes, its size, the keys read from it and the bytes written to
+// it. What to write is the TerminalWriter's work, from the terminal's terminfo entry. Keys are read
+// as raw bytes from standard input and decoded by KeyDecoder.
 //
 // A terminal of 24 rows shows 24 rows of the screen at a time (see screen_view.h).
 //
@@ -32,12 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/command_line.h"
-#include "platform/cp437.h"
 #include "platform/keydecode.h"
 #include "platform/screen_view.h"
 #include "platform/terminal_caps.h"
+#include "platform/terminal_writer.h"
 
 namespace {
 
@@ -132,45 +126,6 @@ void on_crash(int sig) {
     raise(sig);
 }
 
-// CGA colour number to the terminal's (ANSI) colour number.
-constexpr int kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// How a cell looks on the terminal: its colours (-1 for the terminal's own) and renditions.
-struct Look {
-    int fg = -1, bg = -1;
-    bool bold = false, reverse = false, underline = false;
-    bool operator==(const Look&) const = default;
-};
-
-// Line-drawing glyphs by their VT100 names, used when the locale is not UTF-8; other non-ASCII
-// characters fall back to a near ASCII one.
-struct NarrowGlyph {
-    char acs;       // VT100 line-drawing character, 0 for none
-    char fallback;  // ASCII when the terminal has no line drawing
-};
-
-NarrowGlyph narrow_glyph(std::uint8_t ch) {
-    switch (ch) {
-    case 0xDA: case 0xD6: case 0xD5: case 0xC9: return {'l', '+'};
-    case 0xBF: case 0xB7: case 0xB8: case 0xBB: return {'k', '+'};
-    case 0xC0: case 0xD3: case 0xD4: case 0xC8: return {'m', '+'};
-    case 0xD9: case 0xBD: case 0xBE: case 0xBC: return {'j', '+'};
-    case 0xC4: case 0xCD: return {'q', '-'};
-    case 0xB3: case 0xBA: return {'x', '|'};
-    case 0xC3: case 0xCC: return {'t', '+'};
-    case 0xB4: case 0xB9: return {'u', '+'};
-    case 0xC2: case 0xCB: return {'w', '+'};
-    case 0xC1: case 0xCA: return {'v', '+'};
-    case 0xC5: case 0xCE: return {'n', '+'};
-    case 0xDB: case 0xB2: return {'0', '#'};
-    case 0xB0: case 0xB1: return {'a', ':'};
-    case 0xFE: return {'~', 'o'};
-    default: break;
-    }
-    if (ch >= 0x20 && ch < 0x7F) return {0, char(ch)};
-    return {0, ch == 0 ? ' ' : '?'};
-}
-
 class TerminalHost;
 // The open host, for the last update at close.
 TerminalHost* g_host = nullptr;
@@ -261,7 +216,7 @@ public:
         g_handed_back = 0;
         enter_screen();
         rows_ = cols_ = -1;
-        shown_cursor_ = -1;
+        writer_.forget_cursor_shape();
         g_resize_signal = 1;
         handle_resize();
     }
@@ -272,7 +227,7 @@ public:
         ::kill(0, SIGTSTP);
     }
 
-    int video_mode() const override { return mono_ ? 7 : 3; }
+    int video_mode() const override { return writer_.mono() ? 7 : 3; }
 
     // Long jobs present before every key poll, many thousand times a second: the screen is
     // brought up to date once a millisecond at most, and always before the program waits for a
@@ -298,42 +253,11 @@ public:
         if (g_continued) resume();
         if (g_resize_signal) handle_resize();
         if (too_small_) return;
-        int top = view_top(rows_, *this);
-        if (top != top_) {
-            // The view moved: every row is compared again with what the terminal shows.
-            top_ = top;
-            presented_valid_ = false;
-        }
-        const int shown_rows = rows_ < kScreenRows ? rows_ : kScreenRows;
-        // What is unchanged since the last update is passed over row by row.
-        int vis = !cursor_visible() ? 0 : (cursor_start == 0 ? 2 : 1);
-        if (presented_valid_ && vis == shown_cursor_ && cursor_row == cur_row_ && cursor_col == cur_col_ &&
-            std::memcmp(vram, presented_, sizeof presented_) == 0)
-            return;
-        for (int t = 0; t < shown_rows; ++t) {
-            const int r = t + top_;
-            const std::size_t row_bytes = sizeof(Cell) * kScreenCols;
-            if (presented_valid_ && std::memcmp(vram + r * kScreenCols, presented_ + r * kScreenCols, row_bytes) == 0)
-                continue;
-            for (int c = 0; c < kScreenCols; ++c) {
-                Cell want = shown_form(vram[r * kScreenCols + c]);
-                int i = t * kScreenCols + c;
-                if (want == shown_[i]) continue;
-                // Writing the last cell of a terminal that scrolls on it would lose the top row.
-                if (t == rows_ - 1 && c == cols_ - 1 && scrolls_at_end_) continue;
-                move_to(t, c);
-                put_cell(want);
-                shown_[i] = want;
-            }
-        }
-        std::memcpy(presented_, vram, sizeof presented_);
-        presented_valid_ = true;
-        if (vis != shown_cursor_) {
-            out_ += vis == 0 ? cap_civis_ : vis == 2 && !cap_cvvis_.empty() ? cap_cvvis_ : cap_cnorm_;
-            shown_cursor_ = vis;
-        }
-        int cr = cursor_row - top_;
-        move_to(cr < 0 ? 0 : cr >= shown_rows ? shown_rows - 1 : cr, cursor_col);
+        TerminalCursor cursor;
+        cursor.row = cursor_row;
+        cursor.col = cursor_col;
+        cursor.shape = !cursor_visible() ? CursorShape::Hidden : cursor_start == 0 ? CursorShape::Block : CursorShape::Normal;
+        writer_.update(vram, view_top(rows_, *this), cursor, out_);
         flush();
     }
 
@@ -439,183 +363,47 @@ public:
         rows_ = rows;
         cols_ = cols;
         too_small_ = rows_ < kMinTermRows || cols_ < kMinTermCols;
-        top_ = -1;
-        clear_screen();
-        if (too_small_) {
-            out_ += kTooSmallNotice;
-            cur_col_ = -1;
-        }
+        writer_.start(rows_, cols_, out_);
+        if (too_small_) writer_.put_notice(kTooSmallNotice, out_);
         flush();
     }
 
 private:
     void load_caps() {
-        cap_smcup_ = terminal_cap("smcup");
-        cap_rmcup_ = terminal_cap("rmcup");
-        cap_clear_ = terminal_cap("clear");
-        cap_sgr0_ = terminal_cap("sgr0");
-        cap_civis_ = terminal_cap("civis");
-        cap_cnorm_ = terminal_cap("cnorm");
-        cap_cvvis_ = terminal_cap("cvvis");
-        cap_bold_ = terminal_cap("bold");
-        cap_rev_ = terminal_cap("rev");
-        cap_smul_ = terminal_cap("smul");
+        TerminalCaps caps;
+        caps.utf8 = utf8_;
+        caps.no_color = no_color_;
+        caps.colors = terminal_number("colors");
+        caps.scrolls_at_end = terminal_flag("am") && !terminal_flag("xenl");
+        caps.sgr0 = terminal_cap("sgr0");
+        caps.clear = terminal_cap("clear");
+        caps.civis = terminal_cap("civis");
+        caps.cnorm = terminal_cap("cnorm");
+        caps.cvvis = terminal_cap("cvvis");
+        caps.bold = terminal_cap("bold");
+        caps.rev = terminal_cap("rev");
+        caps.smul = terminal_cap("smul");
         if (!utf8_) {
-            cap_smacs_ = terminal_cap("smacs");
-            cap_rmacs_ = terminal_cap("rmacs");
-            std::string acsc = terminal_cap("acsc");
-            for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) acs_map_[std::uint8_t(acsc[i]) & 0x7F] = acsc[i + 1];
-            if (cap_smacs_.empty()) acs_map_[0] = 0;
+            caps.smacs = terminal_cap("smacs");
+            caps.rmacs = terminal_cap("rmacs");
+            caps.acsc = terminal_cap("acsc");
         }
-        mono_ = no_color_ || terminal_number("colors") < 8 || terminal_cap("setaf", 1).empty() || terminal_cap("setab", 1).empty();
-        for (int i = 0; i < 8 && !mono_; ++i) {
-            cap_setaf_[i] = terminal_cap("setaf", i);
-            cap_setab_[i] = terminal_cap("setab", i);
+        for (int i = 0; i < 8; ++i) {
+            caps.setaf[i] = terminal_cap("setaf", i);
+            caps.setab[i] = terminal_cap("setab", i);
         }
-        // A terminal that takes the ANSI forms gets one combined sequence per attribute change.
-        ansi_ = cap_bold_ == "\033[1m" && cap_rev_ == "\033[7m" && cap_smul_ == "\033[4m" &&
-                (mono_ || (cap_setaf_[1] == "\033[31m" && cap_setab_[1] == "\033[41m"));
-        scrolls_at_end_ = terminal_flag("am") && !terminal_flag("xenl");
+        caps.cup = [](int row, int col) { return terminal_cap("cup", row, col); };
+        cap_smcup_ = terminal_cap("smcup");
         // Reset before restoring, so the user's screen is not left in our colours.
         std::string restore;
-        if (!utf8_) restore += cap_rmacs_;
-        restore += cap_sgr0_;
-        restore += cap_cnorm_;
+        if (!utf8_) restore += caps.rmacs;
+        restore += caps.sgr0;
+        restore += caps.cnorm;
         if (xterm_) restore += kMetaRestore;
-        restore += cap_rmcup_;
+        restore += terminal_cap("rmcup");
         g_restore_len = restore.size() < sizeof g_restore ? restore.size() : 0;
         std::memcpy(g_restore, restore.data(), g_restore_len);
-    }
-
-    // The cell as the terminal shows it: NUL shows as a blank, and monochrome's invisible
-    // attribute as blanks.
-    Cell shown_form(Cell cell) const {
-        std::uint8_t ch = cell_char(cell), a = cell_attr(cell);
-        if (ch == 0 || (mono_ && (a & 0x77) == 0)) ch = ' ';
-        return make_cell(ch, a);
-    }
-
-    Look look_of(std::uint8_t a) const {
-        Look l;
-        if (mono_) {
-            // Monochrome adapter: 70h reverse, 08h bright, foreground 1 underlined.
-            l.reverse = (a & 0x70) == 0x70 && (a & 0x07) == 0;
-            l.bold = (a & 0x08) != 0;
-            l.underline = (a & 0x77) == 0x01;
-            return l;
-        }
-        int fg = a & 0x07, bg = (a >> 4) & 0x07;
-        // The intensity bit shows as bold, which terminals draw in the bright colour.
-        l.bold = (a & 0x08) != 0;
-        // Light grey on black is the terminal's own colours.
-        if (!(fg == 7 && bg == 0)) {
-            l.fg = kCgaToAnsi[fg];
-            l.bg = kCgaToAnsi[bg];
-        }
-        return l;
-    }
-
-    void clear_screen() {
-        if (acs_on_) out_ += cap_rmacs_;
-        acs_on_ = false;
-        out_ += cap_sgr0_;
-        out_ += cap_clear_;
-        look_ = Look{};
-        cur_row_ = cur_col_ = 0;
-        for (auto& c : shown_) c = make_cell(' ', 0x07);
-        presented_valid_ = false;
-    }
-
-    void set_look(const Look& to) {
-        if (to == look_) return;
-        bool reset = (look_.bold && !to.bold) || (look_.reverse && !to.reverse) ||
-                     (look_.underline && !to.underline) || (look_.fg >= 0 && to.fg < 0) || (look_.bg >= 0 && to.bg < 0);
-        Look from = reset ? Look{} : look_;
-        if (ansi_) {
-            std::string p = reset ? "0" : "";
-            auto add = [&p](int n) {
-                if (!p.empty()) p += ';';
-                p += std::to_string(n);
-            };
-            if (to.bold && !from.bold) add(1);
-            if (to.underline && !from.underline) add(4);
-            if (to.reverse && !from.reverse) add(7);
-            if (to.fg != from.fg) add(30 + to.fg);
-            if (to.bg != from.bg) add(40 + to.bg);
-            out_ += "\033[";
-            out_ += p;
-            out_ += 'm';
-        } else {
-            if (reset) {
-                out_ += cap_sgr0_;
-                // sgr0 may also leave the line-drawing set.
-                acs_on_ = false;
-            }
-            if (to.bold && !from.bold) out_ += cap_bold_;
-            if (to.underline && !from.underline) out_ += cap_smul_;
-            if (to.reverse && !from.reverse) out_ += cap_rev_;
-            if (to.fg != from.fg) out_ += cap_setaf_[to.fg];
-            if (to.bg != from.bg) out_ += cap_setab_[to.bg];
-        }
-        look_ = to;
-    }
-
-    // Puts the cursor at (r, c): not at all when it is there, by rewriting the few cells between
-    // when they are plain text of the current attribute, otherwise by a cursor move.
-    void move_to(int r, int c) {
-        if (r == cur_row_ && c == cur_col_) return;
-        if (r == cur_row_ && cur_col_ >= 0 && c > cur_col_ && c - cur_col_ <= 4) {
-            bool plain = true;
-            for (int k = cur_col_; k < c && plain; ++k) {
-                Cell cell = shown_[r * kScreenCols + k];
-                plain = cell_char(cell) >= 0x20 && cell_char(cell) < 0x7F && look_of(cell_attr(cell)) == look_;
-            }
-            if (plain) {
-                if (acs_on_) {
-                    out_ += cap_rmacs_;
-                    acs_on_ = false;
-                }
-                for (int k = cur_col_; k < c; ++k) out_ += char(cell_char(shown_[r * kScreenCols + k]));
-                cur_col_ = c;
-                return;
-            }
-        }
-        if (!ansi_) {
-            out_ += terminal_cap("cup", r, c);
-        } else {
-            out_ += "\033[";
-            out_ += std::to_string(r + 1);
-            if (c > 0) {
-                out_ += ';';
-                out_ += std::to_string(c + 1);
-            }
-            out_ += 'H';
-        }
-        cur_row_ = r;
-        cur_col_ = c;
-    }
-
-    void put_cell(Cell cell) {
-        std::uint8_t ch = cell_char(cell);
-        set_look(look_of(cell_attr(cell)));
-        if (utf8_) {
-            if (ch >= 0x20 && ch < 0x7F) out_ += char(ch);
-            else append_utf8(out_, cp437_to_unicode(ch));
-        } else {
-            NarrowGlyph g = narrow_glyph(ch);
-            char acs = g.acs ? acs_map_[std::uint8_t(g.acs)] : 0;
-            if (acs) {
-                if (!acs_on_) out_ += cap_smacs_;
-                acs_on_ = true;
-                out_ += acs;
-            } else {
-                if (acs_on_) out_ += cap_rmacs_;
-                acs_on_ = false;
-                out_ += g.fallback;
-            }
-        }
-        // After the last column the cursor's place depends on the terminal: move it next time.
-        if (++cur_col_ >= cols_) cur_col_ = -1;
+        writer_ = TerminalWriter(std::move(caps));
     }
 
     void flush() {
@@ -626,24 +414,11 @@ private:
     bool utf8_ = true;
     bool xterm_ = false;
     bool no_color_ = false;
-    int top_ = -1;  // the screen row shown on the terminal's top row
-    bool mono_ = false;
-    bool ansi_ = false;
-    bool scrolls_at_end_ = false;
     bool too_small_ = false;
-    bool acs_on_ = false;
     int rows_ = -1, cols_ = -1;
-    int cur_row_ = -1, cur_col_ = -1;
-    int shown_cursor_ = -1;
-    Look look_;
-    Cell shown_[kScreenRows * kScreenCols];          // what the terminal shows
-    Cell presented_[kScreenRows * kScreenCols] = {};  // video memory as the last update found it
-    bool presented_valid_ = false;
-    char acs_map_[128] = {};
-    std::string out_;
-    std::string cap_smcup_, cap_rmcup_, cap_clear_, cap_sgr0_, cap_civis_, cap_cnorm_, cap_cvvis_;
-    std::string cap_bold_, cap_rev_, cap_smul_, cap_smacs_, cap_rmacs_;
-    std::string cap_setaf_[8], cap_setab_[8];
+    TerminalWriter writer_;
+    std::string out_;  // bytes not yet written
+    std::string cap_smcup_;
     KeyDecoder decoder_;
     std::chrono::steady_clock::time_point last_poll_{};
     std::chrono::steady_clock::time_point last_present_{};
