@@ -120,10 +120,12 @@ int flush_gathered() {
 
 // A disk change when what is left of the disk's free space (measured when its file was opened,
 // less what has been gathered and written since) is below the minimum; 0 when that change failed.
-// What is gathered goes to the disk first.
+// What is gathered goes to the disk first; when that already took a new disk, its free space
+// is what counts.
 int make_room(long minimum) {
-    if (g_run.free_bytes < minimum) return flush_gathered() && change_disk();
-    return 1;
+    if (g_run.free_bytes >= minimum) return 1;
+    if (!flush_gathered()) return 0;
+    return g_run.free_bytes < minimum ? change_disk() : 1;
 }
 
 // Gathers one record; a full block is written.
