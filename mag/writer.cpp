@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/checks.h"
@@ -18,8 +19,28 @@
 
 FilingRun g_run;
 
+namespace {
+
+// Whole records gathered for the disk's file, written in blocks: the records and where each ends.
+// Their bytes are already counted off the disk's free space, so the disk changes fall where they
+// would with a write per record.
+struct Gathered {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    void clear() {
+        bytes.clear();
+        ends.clear();
+    }
+};
+Gathered g_gathered;
+
+constexpr std::size_t kGatherBytes = 256 * 1024;
+
+}  // namespace
+
 void filing_run_reset() {
     if (g_run.output) std::fclose(g_run.output);
+    g_gathered.clear();
     g_run = FilingRun{};
 }
 
@@ -31,45 +52,108 @@ constexpr long kRoomT = 1000, kRoomQ = 1500, kRoomW = 500, kRoomY = 500;
 // The message for a record whose number field would hold a sign or a letter.
 constexpr const char* kBadAmount = "INCORRECT AMOUNT";
 
-// A disk change when what is left of the disk's free space (measured when its file was opened,
-// less what has been written since) is below the minimum; 0 when that change failed.
-int make_room(long minimum) {
-    if (g_run.free_bytes < minimum) return change_disk();
-    return 1;
-}
-
 enum class Put { Written, NoRoom, Failed };
 
-// Writes one record; each goes out at once, so a full or failing disk is caught at its record. A
-// record that did not go out whole is cut off again: the disk keeps whole records only. Where the
-// record starts is counted, not asked of the file, which would cost a system call per record.
-Put write_whole(const std::string& record) {
-    std::FILE* f = g_run.output;
-    const long start = g_run.output_bytes;
-    if (std::fwrite(record.data(), 1, record.size(), f) == record.size() && std::fflush(f) == 0) {
-        g_run.output_bytes += long(record.size());
-        g_run.free_bytes -= std::int32_t(record.size());
+// Writes the gathered records. A write that does not go out whole is cut back to the last whole
+// record it holds: the disk keeps whole records only, and the records after it stay gathered for
+// the next disk. Where the file ends is counted, not asked of it.
+Put write_gathered() {
+    Gathered& g = g_gathered;
+    if (g.bytes.empty()) return Put::Written;
+    const int fd = ::fileno(g_run.output);
+    std::size_t sent = 0;
+    int err = 0;
+    while (sent < g.bytes.size()) {
+        const ssize_t n = ::write(fd, g.bytes.data() + sent, g.bytes.size() - sent);
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        err = n < 0 ? errno : EIO;
+        break;
+    }
+    if (sent == g.bytes.size()) {
+        g_run.output_bytes += long(sent);
+        g.clear();
         return Put::Written;
     }
-    const int err = errno;
-    std::clearerr(f);
-    if (::ftruncate(::fileno(f), off_t(start)) == 0) std::fseek(f, start, SEEK_SET);
+    // The records that went out whole stay; the rest is cut off the file and kept.
+    std::size_t whole = 0, records = 0;
+    while (records < g.ends.size() && g.ends[records] <= sent) whole = g.ends[records++];
+    const long start = g_run.output_bytes;
+    if (::ftruncate(fd, off_t(start + long(whole))) == 0) std::fseek(g_run.output, start + long(whole), SEEK_SET);
+    g_run.output_bytes += long(whole);
+    g.bytes.erase(0, whole);
+    g.ends.erase(g.ends.begin(), g.ends.begin() + long(records));
+    for (std::size_t& end : g.ends) end -= whole;
     return err == ENOSPC || err == EFBIG || err == EDQUOT ? Put::NoRoom : Put::Failed;
 }
 
-// Writes the record `build` makes. A disk that turns out to be full (its free-space figure was
-// optimistic) leads to a disk change, and the record, made again for the new disk, goes there. A
-// disk that holds no record yet and still has no room, and any other write failure, is a write
-// error.
-template <typename Build>
-int put_record(Build build) {
+// Writes what is gathered. A disk that turns out to be full (its free-space figure was
+// optimistic) leads to a disk change, and the records left go to the new disk. A disk that holds
+// no record yet and still has no room, and any other write failure, is a write error.
+int flush_gathered() {
     for (;;) {
+        if (g_gathered.bytes.empty()) return 1;
         if (!g_run.output) {
+            g_gathered.clear();
             box_write_error();
             return 0;
         }
-        const Put put = write_whole(build());
+        const Put put = write_gathered();
         if (put == Put::Written) return 1;
+        if (put == Put::Failed || g_run.output_bytes == 0) {
+            g_gathered.clear();
+            box_write_error();
+            return 0;
+        }
+        // The new disk's free space is measured afresh; the records carried over count off it.
+        const std::size_t carried = g_gathered.bytes.size();
+        if (!change_disk()) {
+            g_gathered.clear();
+            return 0;
+        }
+        g_run.free_bytes -= std::int32_t(carried);
+    }
+}
+
+// A disk change when what is left of the disk's free space (measured when its file was opened,
+// less what has been gathered and written since) is below the minimum; 0 when that change failed.
+// What is gathered goes to the disk first; when that already took a new disk, its free space
+// is what counts.
+int make_room(long minimum) {
+    if (g_run.free_bytes >= minimum) return 1;
+    if (!flush_gathered()) return 0;
+    return g_run.free_bytes < minimum ? change_disk() : 1;
+}
+
+// Gathers one record; a full block is written.
+void gather(const std::string& record) {
+    g_gathered.bytes += record;
+    g_gathered.ends.push_back(g_gathered.bytes.size());
+    g_run.free_bytes -= std::int32_t(record.size());
+}
+
+// Files the record `build` makes. A record that names its disk (made again for a new disk) is
+// written at once, after what is gathered; the others are gathered and written in blocks.
+template <typename Build>
+int put_record(Build build, bool names_disk = false) {
+    if (!g_run.output) {
+        g_gathered.clear();
+        box_write_error();
+        return 0;
+    }
+    if (!names_disk) {
+        gather(build());
+        return g_gathered.bytes.size() < kGatherBytes || flush_gathered();
+    }
+    if (!flush_gathered()) return 0;
+    for (;;) {
+        gather(build());
+        const Put put = write_gathered();
+        if (put == Put::Written) return 1;
+        g_gathered.clear();  // it is made again for the new disk
         if (put == Put::Failed || g_run.output_bytes == 0) {
             box_write_error();
             return 0;
@@ -77,6 +161,9 @@ int put_record(Build build) {
         if (!change_disk()) return 0;
     }
 }
+
+// Before the run stops at a form or payer it refuses, the records before it go to the disk.
+bool settle() { return flush_gathered(); }
 
 MagSource form_source(int line) {
     MagSource s;
@@ -112,7 +199,7 @@ int write_t_record() {
     const MagInfo& info = g_mag.info;
     Transmitter tx = transmitter_of(info, g_rec.r1042);
     if (const char* problem = transmitter_problem(any_type_marked(info), tx, slot_text(info.tcc))) {
-        box_missing(problem);
+        if (settle()) box_missing(problem);
         return 0;
     }
     if (!make_room(kRoomT)) return 0;
@@ -123,18 +210,18 @@ int write_t_record() {
         s.tcc = slot_text(info.tcc);
         s.disk_number = g_run.disk_number;
         return mag_build(t_record_layout(), s);
-    });
+    }, true);
 }
 
 int write_q_record(int form_number) {
     if (const char* problem = recipient_problem(g_rec.r1042s)) {
-        box_missing_at(form_number, problem);
+        if (settle()) box_missing_at(form_number, problem);
         return 0;
     }
     if (q_needs_split(g_rec.r1042s)) return write_q_records_split(form_number);
     const std::string record = q_record(0);
     if (mag_number_fault(q_record_layout(), record)) {
-        box_missing_at(form_number, kBadAmount);
+        if (settle()) box_missing_at(form_number, kBadAmount);
         return 0;
     }
     if (!make_room(kRoomQ)) return 0;
@@ -143,13 +230,13 @@ int write_q_record(int form_number) {
 
 int write_q_records_split(int form_number) {
     if (const char* problem = split_problem(g_rec.r1042s)) {
-        box_missing_at(form_number, problem);
+        if (settle()) box_missing_at(form_number, problem);
         return 0;
     }
     // Both lines are checked before either is written: nothing of a refused form is filed.
     const std::string line1 = q_record(1), line2 = q_record(2);
     if (mag_number_fault(q_record_layout(), line1) || mag_number_fault(q_record_layout(), line2)) {
-        box_missing_at(form_number, kBadAmount);
+        if (settle()) box_missing_at(form_number, kBadAmount);
         return 0;
     }
     if (!make_room(kRoomQ)) return 0;
@@ -158,7 +245,7 @@ int write_q_records_split(int form_number) {
 
 int write_w_record() {
     if (const char* problem = agent_problem(g_rec.r1042)) {
-        box_missing(problem);
+        if (settle()) box_missing(problem);
         return 0;
     }
     MagSource s;
@@ -166,7 +253,7 @@ int write_w_record() {
     s.payer_q_count = g_run.payer_q_count;
     const std::string record = mag_build(w_record_layout(), s);
     if (mag_number_fault(w_record_layout(), record)) {
-        box_missing(kBadAmount);
+        if (settle()) box_missing(kBadAmount);
         return 0;
     }
     if (!make_room(kRoomW)) return 0;
@@ -182,7 +269,7 @@ int write_y_record() {
         s.w_count = g_run.w_count;
         s.disk_number = g_run.disk_number;
         return mag_build(y_record_layout(), s);
-    });
+    }, true);
 }
 
 namespace {
@@ -237,6 +324,8 @@ int file_payer(const std::string& name, bool last) {
     int window = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
     win_puts(window, 2, 1, "File: " + name);
     int ok = g_rec.r1042.form_count > 0 ? file_forms(window, name) : 1;
+    // A run that stops here leaves the records filed so far on the disk.
+    if (!ok) settle();
     if (ok) {
         int index = std::min(g_run.summary_count, kMaxPayerSummaries - 1);
         g_run.summaries[index] = payer_summary_of(g_rec.r1042, g_run.payer_q_count);

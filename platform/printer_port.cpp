@@ -30,7 +30,7 @@ constexpr int kCommandExitWaitMs = 500;
 constexpr int kProgramEndWaitMs = 300;
 // A command that ends within this time of its start (with a failure status) could not be started.
 constexpr int kCommandStartCheckMs = 100;
-// Bytes gathered for a command before they are written to its pipe.
+// Bytes gathered for a destination before they are written to it.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
 enum class JobKind { None, File, Pipe, Pdf };
@@ -41,7 +41,7 @@ struct Job {
     pid_t pid = -1;
     bool streamed = false;        // a command or a FIFO or device: written without ever waiting
     std::unique_ptr<PrintJob> pdf;
-    std::string block;            // bytes its destination has not taken yet
+    std::string block;            // bytes gathered that its destination has not taken yet
     std::int64_t last_taken_ms = 0;  // when the destination last took bytes
     bool dead = false;            // a write failed: the rest of the job is dropped
     std::uint8_t failure = 0;     // the status bits the failure is reported with
@@ -238,7 +238,7 @@ void fail(Job& job, int err) {
     job.failure = err == ENOSPC || err == EDQUOT || err == EFBIG ? kPrnPaperOut : kPrnIoError;
 }
 
-// A regular file: the whole string, at once.
+// A regular file: the whole of the bytes, at once.
 void write_fd(Job& job, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = write(job.fd, data, size);
@@ -253,10 +253,16 @@ void write_fd(Job& job, const char* data, std::size_t size) {
     }
 }
 
-// A command, FIFO or device: as much of the gathered bytes as it takes now, never waiting. One
-// that has taken nothing for too long has failed.
+// The gathered bytes to the destination. A regular file takes them all at once. A command, FIFO
+// or device takes as much as it takes now, never waiting; one that has taken nothing for too long
+// has failed.
 void push(Job& job) {
-    if (job.dead || !job.streamed) return;
+    if (job.dead || (job.block.empty() && !job.streamed)) return;
+    if (!job.streamed) {
+        write_fd(job, job.block.data(), job.block.size());
+        job.block.clear();
+        return;
+    }
     std::size_t sent = 0;
     while (sent < job.block.size()) {
         ssize_t n = write(job.fd, job.block.data() + sent, job.block.size() - sent);
@@ -334,38 +340,36 @@ void printer_port_write(int port, const char* data, std::size_t size) {
         if (!job.pdf->write(data, size)) fail(job, EIO);
         return;
     }
-    if (!job.streamed) {
-        // A file gets each string as it is sent, as a printer did: what was printed before a
-        // crash or a power cut is there.
-        write_fd(job, data, size);
-        return;
-    }
+    // Gathered: one system call per block, not per string. A file also gets what is gathered at
+    // every ready check (each form and copy has one), before every wait for a key and at the end
+    // of the job, so a crash or a power cut loses at most the form being printed.
     job.block.append(data, size);
     if (job.block.size() >= kBlockBytes) push(job);
 }
 
+// A regular file takes every block at once: it is never behind and holds nothing to wait for.
 bool printer_port_behind(int port) {
     const Job& job = job_of(port);
-    return !job.dead && job.block.size() >= kBlockBytes;
+    return !job.dead && job.streamed && job.block.size() >= kBlockBytes;
 }
 
 bool printer_port_holding(int port) {
     const Job& job = job_of(port);
-    return !job.dead && !job.block.empty();
+    return !job.dead && job.streamed && !job.block.empty();
 }
 
 void printer_port_pump(int port, int wait_ms) { pump(job_of(port), wait_ms); }
 
 void printer_port_abandon_job(int port) {
     Job& job = job_of(port);
-    job.block.clear();
+    if (job.streamed) job.block.clear();
     if (job.kind == JobKind::Pipe) {
         close(job.fd);
         end_command(job.pid);
         job = Job{};
         return;
     }
-    end_job(job, port);  // a file keeps what it took; a PDF is made of what was printed
+    end_job(job, port);  // a file keeps what was printed; a PDF is made of what was printed
 }
 
 std::uint8_t printer_port_take_failure(int port) {

@@ -20,9 +20,10 @@
 //   kPrnPaperOut (20h) the destination's file system has no free space, or a write of the
 //                      previous job failed for lack of it
 //   0                  ready
-// A regular file takes each string as it is sent. Writes to a command, a FIFO or a device are
-// gathered into blocks of 64 KiB and given to it without ever waiting: a block goes out when it
-// is full, at every status read, before the program waits for a key and at the end of the job;
+// Writes are gathered into blocks of 64 KiB: a block goes out when it is full, at every status
+// read (the driver's ready check before each form and copy), before the program waits for a key
+// and at the end of the job, so a crash loses at most the form being printed. A regular file
+// takes each block at once. A command, a FIFO or a device is given it without ever waiting:
 // what the destination does not take yet stays gathered, and the driver, which looks at the
 // keyboard meanwhile, pumps it on (printer_port_behind, printer_port_pump), so a destination that
 // reads slowly or not at all never holds the program. A destination that takes nothing for 30
@@ -75,17 +76,19 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language);
 // Ends the port's job now (the command's output goes to the spooler, the PDF is written); a
 // failure is reported at the next status read.
 void printer_port_end_job(int port);
-// Sends bytes to the port's current job (a job is started first when there is none). A file or
-// device gets them at once; a command gets them in blocks (and whenever the program waits).
+// Sends bytes to the port's current job (a job is started first when there is none); they are
+// gathered and reach the destination in blocks, at the status reads and whenever the program waits.
 void printer_port_write(int port, const char* data, std::size_t size);
 // True when the port's job holds a whole block its destination has not taken: the driver waits
 // (printer_port_pump) before it sends more. printer_port_holding: it holds any byte not taken.
+// A regular file takes every block at once, so neither holds for it.
 bool printer_port_behind(int port);
 bool printer_port_holding(int port);
 // Gives the destination what it takes of the gathered bytes, waiting up to wait_ms for it.
 void printer_port_pump(int port, int wait_ms);
-// Ends the port's job at once, the user having stopped the print: the bytes not taken are dropped
-// and a command still running is ended with its process group; nothing is reported for it.
+// Ends the port's job at once, the user having stopped the print: the bytes a command, FIFO or
+// device has not taken are dropped (a file keeps all that was printed) and a command still running
+// is ended with its process group; nothing is reported for it.
 void printer_port_abandon_job(int port);
 // The failure of the port's ended jobs, to be told now instead of at the next status read; cleared.
 std::uint8_t printer_port_take_failure(int port);

@@ -351,6 +351,27 @@ TEST(Drives, AFullDiskLeadsToTheNextDisk) {
         expect_disks_make(disks, whole);
     }
     {
+        // The figure is too high as well: the records the full disk did not take go to the next
+        // disk, whose own figure decides when it is changed in turn.
+        MagRun r;
+        ::setenv("TALVO_LPT1", "/dev/null", 1);
+        write_payer(r.dir, "ACME", acme_return(4), std::vector<Record1042S>(4, smith_form()));
+        int result;
+        {
+            ScriptedFreeSpace free({3100});
+            FullDisk full(1700);  // three records a file, and part of a fourth
+            result = run_filing_with_keys(r.screen, "ACME", "A\r    ");
+        }
+        ::unsetenv("TALVO_LPT1");
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(r.shown("A write error has occurred."));
+        std::vector<std::string> disks = disk_files(r.dir.path / "A");
+        ASSERT_EQ(disks.size(), 3u);  // T Q Q, Q Q W, Y
+        EXPECT_EQ(disks[0].size(), 1500u);
+        EXPECT_EQ(disks[1].size(), 1500u);
+        expect_disks_make(disks, whole);
+    }
+    {
         MagRun r;
         write_payer(r.dir, "ACME", acme_return(4), std::vector<Record1042S>(4, smith_form()));
         int result;

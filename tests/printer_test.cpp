@@ -39,8 +39,11 @@ struct PrinterTest : ::testing::Test {
         unsetenv("TALVO_LPT2");
     }
     void config(const std::string& b) { dir.write("wdprnt", b); }
-    // What the printer has received.
-    std::string printed(const char* file = "LPT1.PRN") const { return dir.read(file); }
+    // What the printer has received, once the gathered bytes are given to it (as before a wait).
+    std::string printed(const char* file = "LPT1.PRN") const {
+        printer_port_flush_all();
+        return dir.read(file);
+    }
 };
 
 TEST_F(PrinterTest, ControlStringsOfTheThreeTypes) {
@@ -195,15 +198,25 @@ TEST_F(PrinterTest, CentredLines) {
     EXPECT_EQ(printed(), expect);
 }
 
-// Bytes are gathered into blocks, and what was printed is on the printer before the program
-// waits for the user (a question, a pause, the calculator's next entry).
-TEST_F(PrinterTest, EachStringReachesAFileDestinationAtOnce) {
+// Bytes are gathered into blocks, and what was printed is in the file at the next ready check
+// (each form and copy has one), before the program waits for the user (a question, a pause, the
+// calculator's next entry) and at the end of the job: a crash loses at most the form printing.
+TEST_F(PrinterTest, PrintedBytesReachAFileAtEachReadyCheckAndBeforeAWait) {
     config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
-    ASSERT_EQ(prn_ready(), 1);
-    prn_puts("line one");
-    EXPECT_EQ(dir.read("LPT1.PRN"), "\rline one");  // there even if the program died now
-    prn_puts(std::string(70 * 1024, 'x'));
-    EXPECT_EQ(dir.read("LPT1.PRN").size(), 9u + 70 * 1024);
+    {
+        PrnJob job;
+        ASSERT_EQ(prn_ready(), 1);
+        prn_puts("form one;");
+        ASSERT_EQ(prn_ready(), 1);  // the next form's check: the first form is in the file
+        EXPECT_EQ(dir.read("LPT1.PRN"), "\rform one;");
+        prn_puts(std::string(70 * 1024, 'x'));  // a full block goes out as it fills
+        EXPECT_GE(dir.read("LPT1.PRN").size(), 64u * 1024);
+        prn_puts("tail");
+        printer_port_flush_all();  // the keyboard does this before every wait for a key
+        EXPECT_EQ(dir.read("LPT1.PRN").size(), 11u + 70 * 1024 + 4);
+        prn_puts(";end");
+    }
+    EXPECT_EQ(dir.read("LPT1.PRN").substr(11 + 70 * 1024), "tail;end");  // the end of the job
 }
 
 TEST_F(PrinterTest, SpacePausesAndEscAbortsBetweenStrings) {
@@ -278,7 +291,8 @@ TEST_F(PrinterTest, FullDiskIsPaperOutAtTheNextReadyCheck) {
     ASSERT_EQ(prn_ready(), 1);
     {
         FullDisk full;
-        prn_puts(std::string(300, 'x'));  // meets the full disk as it is sent
+        prn_puts(std::string(300, 'x'));
+        printer_port_flush_all();  // meets the full disk as it goes out
     }
     screen.host.record_screens = true;
     screen.host.type(" ");  // the next check finds room again
