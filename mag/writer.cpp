@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "mag/drives.h"
 #include "mag/filing_run.h"
 #include "mag/validate.h"

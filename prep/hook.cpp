@@ -1,11 +1,11 @@
-#include "forms/hook.h"
+#include "prep/hook.h"
 
 #include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 
