@@ -35,7 +35,7 @@ int prn_load_config() {
     const int found = prn_read_config(c);
     const int type = c.ibm ? kPrinterIbm : c.hp ? kPrinterHp : kPrinterEpson;
     g_prn.codes = prn_codes_for(type);
-    g_prn.codes.port = c.lpt2 == 1 ? "1" : "0";
+    g_prn.codes.port.assign(1, c.lpt2 == 1 ? '1' : '0');  // "1" for LPT2, "0" for LPT1
     if (type == kPrinterHp) g_prn.hp_fonts = prn_hp_font_table();
     g_prn.type = type;
     return found;
