@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "forms/hook.h"
+#include "prep/hook.h"
 #include "platform/headless_host.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/screen.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "csv/codepage.h"
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "forms/form.h"
-#include "forms/hook.h"
+#include "prep/hook.h"
 #include "returns/compute.h"
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 
 namespace {
 

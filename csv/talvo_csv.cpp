@@ -9,9 +9,9 @@
 
 #include "csv/columns.h"
 #include "csv/csv_io.h"
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "platform/files.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 #include "platform/command_line.h"
 #include "returns/records.h"
 #include "returns/return_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/checks.h"
+#include "text/format.h"
 #include "forms/form.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 
 namespace {
 

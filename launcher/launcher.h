@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "platform/return_name.h"
+
 struct LauncherPrograms {
     std::string prep1042;  // paths of the two programs
     std::string magmedia;
 };
 
-constexpr char kHandOverFile[] = "mag3.tmp";
 
 // What the hand-over file holds: the base name up to its first NUL, when it passes the base-name
 // check (true); false with an explanation for the user when it is missing, unreadable (not a

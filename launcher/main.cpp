@@ -5,7 +5,7 @@
 
 #include "launcher/launcher.h"
 #include "platform/command_line.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 #include "platform/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "mag/filing_run.h"
 #include "mag/run_ui.h"
 #include "platform/files.h"

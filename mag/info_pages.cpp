@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "forms/page.h"
 #include "mag/maginfo.h"
 #include "mag/magmedia.h"
-#include "returns/names.h"
+#include "toolkit/file_label.h"
 #include "toolkit/calc.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"

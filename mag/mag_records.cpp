@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 
 namespace {
 

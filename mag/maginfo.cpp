@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "platform/files.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 
 MagSession g_mag;
 

@@ -5,7 +5,7 @@
 
 #include "mag/magmedia.h"
 #include "platform/command_line.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 #include "platform/terminal_host.h"
 #include "vprint/pdf_sink.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "mag/filing.h"
 #include "mag/filing_run.h"
 #include "mag/maginfo.h"

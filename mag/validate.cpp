@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "toolkit/msgbox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "mag/drives.h"
 #include "mag/filing_run.h"
 #include "mag/validate.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "forms/checks.h"
-#include "forms/hook.h"
+#include "returns/checks.h"
+#include "prep/hook.h"
 #include "platform/files.h"
 #include "returns/return_file.h"
 #include "returns/session.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 #include "platform/terminal_host.h"
 #include "prep/prep1042.h"
 #include "vprint/pdf_sink.h"

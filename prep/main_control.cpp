@@ -5,17 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forms/hook.h"
+#include "prep/hook.h"
 #include "platform/files.h"
 #include "prep/aux_form.h"
 #include "prep/commands.h"
 #include "prep/prep1042.h"
-#include "returns/convert.h"
+#include "prep/convert.h"
 #include "returns/form1042_pages.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
+#include "toolkit/file_label.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 #include "returns/session.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
@@ -197,7 +198,7 @@ void switch_to_filer() {
     }
     // The hand-over file holds the whole 13-byte name buffer; its outcome is not looked at.
     // Whatever stands under its name (a link, a FIFO) is replaced, never written through.
-    write_file_atomic("mag3.tmp", g_session.file_name, sizeof g_session.file_name, WriteTarget::Replace);
+    write_file_atomic(kHandOverFile, g_session.file_name, sizeof g_session.file_name, WriteTarget::Replace);
     host_exit(0);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "platform/files.h"
 #include "prep/commands.h"
 #include "returns/compute.h"

@@ -7,7 +7,7 @@
 #include "platform/host.h"
 #include "platform/printer_port.h"
 #include "prep/prep1042.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
 #include "returns/session.h"
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "returns/records.h"
 
 // Month totals, line 61 and lines 63a to 68 from the typed liabilities and payments.

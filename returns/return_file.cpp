@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "platform/files.h"
 #include "returns/compute.h"
 #include "returns/session.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "platform/headless_host.h"
 #include "toolkit/screen.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "returns/convert.h"
+#include "prep/convert.h"
 #include "prep/prep1042.h"
-#include "returns/convert.h"
+#include "prep/convert.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
 #include "tests/test_support.h"

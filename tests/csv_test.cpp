@@ -17,12 +17,12 @@
 #include "csv/codepage.h"
 #include "csv/columns.h"
 #include "csv/talvo_csv.h"
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "platform/files.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "forms/hook.h"
+#include "prep/hook.h"
 #include "returns/form1042_pages.h"
 #include "returns/records.h"
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 #include "tests/test_support.h"
 #include "toolkit/editor_state.h"
 

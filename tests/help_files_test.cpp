@@ -1,6 +1,6 @@
 // The help files as built, and the help compiler that builds them.
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/test_support.h"
-#include "forms/checks.h"
-#include "forms/hook.h"
+#include "returns/checks.h"
+#include "prep/hook.h"
 #include "returns/records.h"
 
 namespace {

@@ -110,16 +110,18 @@ TEST(MagFile, NetIncomeOfASingleRecordFollowsIncomeCodes15And16) {
         const char* code1;
         const char* code2;
         const char* expected;
+        const char* line1_net = "    100.00";
     };
     const Case cases[] = {
         {"15", "15", "0000030000"},  // the line-3 total
         {"15", "", "0000010000"},    // line 1's
+        {"15", "", "          ", "      0.00"},  // a zero net income is left blank, not zeros
         {"01", "01", "          "},  // none
         {"", "16", "0000020000"},    // line 2's
         {"16", "16", "0000030000"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.code1) + "/" + c.code2);
+        SCOPED_TRACE(std::string(c.code1) + "/" + c.code2 + " " + c.line1_net);
         MagRun r;
         Record1042S f = smith_form();
         set(f.line1_income_code, c.code1);
@@ -134,7 +136,7 @@ TEST(MagFile, NetIncomeOfASingleRecordFollowsIncomeCodes15And16) {
             set(f.line2_tax_rate, "30");
             set(f.line2_country_code, "UK");
         }
-        set(f.line1_net_income, "    100.00");
+        set(f.line1_net_income, c.line1_net);
         set(f.line2_net_income, "    200.00");
         set(f.total_net_income, "    300.00");
         write_payer(r.dir, "ACME", acme_return(1), {f});

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/test_support.h"
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "returns/records.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "returns/compute.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
+#include "toolkit/file_label.h"
 #include "returns/return_file.h"
 #include "returns/session.h"
 #include "tests/test_support.h"

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "prep/prep1042.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
 #include "toolkit/editor_state.h"

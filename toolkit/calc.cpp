@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/checks.h"
+#include "text/format.h"
 #include "platform/printer_port.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"

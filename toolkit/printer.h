@@ -9,40 +9,7 @@
 #include <string>
 #include <string_view>
 
-// "wdprnt": four little-endian 16-bit words, written byte for byte.
-struct PrinterConfig {
-    std::uint16_t ibm = 0;    // 1 = IBM Proprinter or compatible
-    std::uint16_t epson = 0;  // 1 = Epson FX or compatible
-    std::uint16_t hp = 0;     // 1 = HP LaserJet or compatible
-    std::uint16_t lpt2 = 0;   // 1 = printer on LPT2; 0 = LPT1
-};
-static_assert(sizeof(PrinterConfig) == 8);
-
-inline constexpr const char* kPrinterConfigFile = "wdprnt";
-
-// The control strings by purpose; an empty string sends nothing.
-struct PrinterCodes {
-    std::string lq_on, lq_off;
-    std::string cond_on, cond_off;
-    std::string lpi6, lpi8;
-    std::string cond_lpi8, norm_lpi6;
-    std::string ul_on, ul_off;
-    std::string ital_on, ital_off;
-    std::string bold_on, bold_off;
-    std::string sub_on, super_on, script_off;
-    std::string crlf, ff, cr;
-    std::string port;  // the printer number as text: "0" for LPT1, "1" for LPT2
-};
-
-// What prn_load_config found: the numbers it returns.
-enum PrinterType : int {
-    kPrinterNoConfig = 0,  // "wdprnt" could not be opened (Epson codes on LPT1 are loaded)
-    kPrinterIbm = 2,
-    kPrinterHp = 3,
-    kPrinterEpson = 4,
-};
-
-constexpr int kHpFontCount = 18;
+#include "platform/printer_codes.h"
 
 // The driver's state for the run; rebuilt from "wdprnt" at every prn_ready.
 struct PrinterState {
@@ -60,11 +27,6 @@ extern PrinterState g_prn;
 
 // Puts the driver back to its state at program start (tests).
 void prn_reset();
-
-// The control-string table of one printer type (2, 3 or 4; anything else gives Epson).
-const PrinterCodes& prn_codes_for(int type);
-// The 18 LaserJet font selections.
-const std::array<std::string, kHpFontCount>& prn_hp_font_table();
 
 // Reads "wdprnt" into g_prn.config and fills g_prn.codes (and hp_fonts for HP). Returns 0 when the
 // file cannot be opened, else 2 (IBM), 3 (HP) or 4 (Epson).

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "toolkit/printer.h"
+#include "platform/printer_codes.h"
 #include "vprint/metrics.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/command_line.h"
 #include "platform/files.h"
-#include "toolkit/printer.h"
+#include "platform/printer_codes.h"
 #include "vprint/interpret.h"
 #include "vprint/pdf.h"
 
@@ -96,10 +96,8 @@ int prn2pdf_main(int argc_in, char** argv_in) {
     if (!typed) {
         // The type the programs would print with: "wdprnt" read as the driver reads it (Epson
         // when there is none).
-        int type = prn_load_config();
-        language = type == kPrinterIbm ? PrinterLanguage::Ibm
-                 : type == kPrinterHp  ? PrinterLanguage::Hp
-                                       : PrinterLanguage::Epson;
+        PrinterConfig config;
+        language = printer_language_of(prn_read_config(config));
     }
     std::string bytes;
     if (!read_whole_file(in, bytes)) {

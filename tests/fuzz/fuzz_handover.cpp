@@ -5,7 +5,8 @@
 #include <string>
 
 #include "launcher/launcher.h"
-#include "returns/names.h"
+#include "platform/return_name.h"
+#include "toolkit/file_label.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,4 +1,4 @@
-// Text tests, identifier checks, code lists and number formats shared by both programs.
+// Text tests and number formats shared by every program.
 //
 // Every data field is a NUL-terminated text in a slot of its width plus one byte. A slot read from
 // a file may lack its NUL, so every test that reads a text takes a std::string_view, and has an
@@ -40,27 +40,6 @@ std::string_view trim_blanks(std::string_view text);
 void right_justify(char* text);
 // Removes every character that is not a digit.
 void digits_only(char* text);
-
-// Social Security number, form NNN-NN-NNNN: 0 valid or empty, 1 wrong form, 2 impossible area
-// number. Blanks before the number are dropped first (the buffer is changed). The text ends at its
-// NUL or at the end of its slot of slot_size bytes.
-int ssn_check(char* text, std::size_t slot_size);
-template <std::size_t N>
-int ssn_check(char (&slot)[N]) { return ssn_check(slot, N); }
-// Employer identification number, form NN-NNNNNNN: 0 valid or empty, 1 wrong form, 2 impossible
-// prefix.
-int ein_check(std::string_view text);
-
-// The text, two letters taken without case, is an IRS country code.
-bool country_code_ok(std::string_view text);
-// The code lists of Form 1042-S, by value.
-bool income_code_ok(int value);
-bool recipient_code_ok(int value);
-bool tax_rate_ok(int value);
-bool exemption_code_ok(int value);
-// A code (code_parse) whose value is 0 to 9 is written back as two digits (5 becomes 05); any
-// other text is left as it is. 3 bytes or more.
-void pad_code(char* text);
 
 // Amounts are whole cents in integer arithmetic. Their text, in the files, on the screen and on
 // paper, is the DOS "%7.2f" layout: an optional minus sign, the whole part, a point and two
@@ -162,10 +141,6 @@ template <std::size_t N>
 bool is_blank(const char (&slot)[N]) { return is_blank(slot_text(slot)); }
 template <std::size_t N>
 bool is_x(const char (&slot)[N]) { return is_x(slot_text(slot)); }
-template <std::size_t N>
-int ein_check(const char (&slot)[N]) { return ein_check(slot_text(slot)); }
-template <std::size_t N>
-bool country_code_ok(const char (&slot)[N]) { return country_code_ok(slot_text(slot)); }
 template <std::size_t N>
 bool is_number(const char (&slot)[N]) { return is_number(slot_text(slot)); }
 template <std::size_t N>

@@ -1,14 +1,14 @@
 // The Forms 1042-S entry screen.
 
-#include "returns/s1042_screen.h"
+#include "prep/s1042_screen.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "forms/checks.h"
-#include "forms/hook.h"
+#include "returns/checks.h"
+#include "prep/hook.h"
 #include "forms/page.h"
 #include "returns/compute.h"
 #include "returns/records.h"

@@ -1,4 +1,4 @@
-#include "returns/convert.h"
+#include "prep/convert.h"
 
 #include <cctype>
 #include <cerrno>

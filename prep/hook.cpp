@@ -1,4 +1,4 @@
-#include "forms/hook.h"
+#include "prep/hook.h"
 
 #include <array>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "forms/checks.h"
+#include "returns/checks.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 

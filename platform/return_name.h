@@ -1,18 +1,18 @@
-// The base-name rule for the agent's files and the file label of the status line.
+// The base-name rule for the agent's files, and the return a command line names.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The hand-over file by which prep1042 tells the launcher, and through it magmedia, the return
+// to open next.
+inline constexpr char kHandOverFile[] = "mag3.tmp";
+
 // True when the name may be used as a base name: 1 to 12 characters; with a point, at most 8
 // before the first point and 3 after it; printable ASCII but none of  " * + , / : ; < = > ? [ \ ] ^ |
 // and the blank. Letters are not case-folded.
 bool file_name_ok(std::string_view name);
-
-// Cuts trailing blanks from name (in place) and writes it right-aligned in 12 characters into the
-// status line's file label.
-void show_file_name(char* name);
 
 // The return a command-line argument names: the argument itself, or, for one of the return's own
 // files (NAME.H97 or NAME.J97, in any case, as shell completion gives it), its base name. A name

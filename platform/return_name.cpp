@@ -1,13 +1,9 @@
-#include "returns/names.h"
+#include "platform/return_name.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "returns/session.h"
-#include "toolkit/editor_state.h"
-
-Session g_session;
 
 bool file_name_ok(std::string_view name) {
     if (name.empty() || name.size() > 12) return false;
@@ -19,12 +15,6 @@ bool file_name_ok(std::string_view name) {
         if (u <= 0x20 || u >= 0x7F || forbidden.find(c) != std::string_view::npos) return false;
     }
     return true;
-}
-
-void show_file_name(char* name) {
-    std::size_t n = strnlen(name, 12);
-    while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
-    std::snprintf(g_ed.file_label, sizeof g_ed.file_label, "%12.12s", name);
 }
 
 bool return_name_of_arg(std::string_view arg, std::string& name) {

@@ -1,0 +1,3 @@
+#include "returns/session.h"
+
+Session g_session;

@@ -1,0 +1,12 @@
+#include "toolkit/file_label.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "toolkit/editor_state.h"
+
+void show_file_name(char* name) {
+    std::size_t n = strnlen(name, 12);
+    while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
+    std::snprintf(g_ed.file_label, sizeof g_ed.file_label, "%12.12s", name);
+}
