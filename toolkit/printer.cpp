@@ -291,11 +291,6 @@ void prn_command(const std::function<void()>& print) {
 int prn_puts(std::string_view text) {
     const int port = port_number();
     printer_port_write(port, text.data(), text.size());
-    // A form is hundreds of strings printed in well under a millisecond: the keys are looked at
-    // after every 16th of them (and whenever the destination is behind), which Esc and Space
-    // still reach at once.
-    static unsigned strings = 0;
-    if ((++strings & 15) != 0 && !printer_port_behind(port)) return 0;
     return keys_while_printing(port);
 }
 
