@@ -41,6 +41,7 @@ namespace {
 struct Options {
     int runs = 5;
     int forms = 9999;
+    std::string only;  // groups to run, comma-separated; empty: all
     std::string bin;    // the programs
     std::string tools;  // the generator and the reference program, beside this one
 };
@@ -627,8 +628,9 @@ int main(int argc, char** argv) {
         if (a == "--runs") g_opt.runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--forms") g_opt.forms = std::clamp(std::atoi(argv[i + 1]), 2, 9999);
         else if (a == "--bin") g_opt.bin = argv[i + 1];
+        else if (a == "--only") g_opt.only = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: talvo_whole [--runs N] [--forms N] [--bin DIR]\n");
+            std::fprintf(stderr, "usage: talvo_whole [--runs N] [--forms N] [--bin DIR] [--only LIST]\n");
             return 2;
         }
     }
@@ -651,14 +653,20 @@ int main(int argc, char** argv) {
     figure(kPdfWhole, "ms", kPdfRef, 2.0);
     for (int run = 0; run < g_opt.runs; ++run) {
         // Reference and program alternate, so a slow moment of a shared machine hits both.
-        run_min_curses();
-        run_paint_and_startup();
-        run_typing();
-        run_forms();
-        run_filing();
-        run_csv();
-        run_print();
-        run_pdf();
+        // --only picks groups by name (terminal, forms, filing, csv, print, pdf), e.g. "filing,print".
+        auto chosen = [](const char* group) {
+            return g_opt.only.empty() || ("," + g_opt.only + ",").find(std::string(",") + group + ",") != std::string::npos;
+        };
+        if (chosen("terminal")) {
+            run_min_curses();
+            run_paint_and_startup();
+            run_typing();
+        }
+        if (chosen("forms")) run_forms();
+        if (chosen("filing")) run_filing();
+        if (chosen("csv")) run_csv();
+        if (chosen("print")) run_print();
+        if (chosen("pdf")) run_pdf();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();

@@ -43,6 +43,8 @@ struct Job {
     std::unique_ptr<PrintJob> pdf;
     std::string block;            // bytes gathered that its destination has not taken yet
     std::int64_t last_taken_ms = 0;  // when the destination last took bytes
+    std::uint64_t room_seen = 0;     // a regular file: bytes free on its disk at the last look
+    std::uint64_t written_since = 0; // bytes written to it since that look
     bool dead = false;            // a write failed: the rest of the job is dropped
     std::uint8_t failure = 0;     // the status bits the failure is reported with
 };
@@ -147,11 +149,16 @@ std::uint8_t end_job(Job& job, int port) {
     return result;
 }
 
-bool space_left(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;  // devices take what they take
+// Whether the disk of a file destination has room left. The disk is looked at again only once
+// half of the room seen at the last look has been written: a print checks before every form, and
+// a write that finds the disk full (another program filled it) fails the job all the same.
+bool space_left(Job& job) {
+    if (job.streamed) return true;  // devices take what they take
+    if (job.room_seen > 0 && job.written_since < job.room_seen / 2) return true;
     struct statvfs vfs;
-    if (fstatvfs(fd, &vfs) != 0) return true;
+    if (fstatvfs(job.fd, &vfs) != 0) return true;
+    job.room_seen = std::uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    job.written_since = 0;
     return vfs.f_bavail > 0;
 }
 
@@ -165,14 +172,15 @@ std::uint8_t start_file(Job& job, const std::string& path) {
     // command is, so that one that stops taking bytes never holds the program.
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && regular) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!space_left(fd)) {
+    job.fd = fd;
+    job.streamed = !regular;
+    if (!space_left(job)) {
         close(fd);
+        job = Job{};
         return kPrnPaperOut;
     }
     if (!regular) ignore_sigpipe();
     job.kind = JobKind::File;
-    job.fd = fd;
-    job.streamed = !regular;
     job.last_taken_ms = now_ms();
     return 0;
 }
@@ -245,6 +253,7 @@ void write_fd(Job& job, const char* data, std::size_t size) {
         if (n > 0) {
             data += n;
             size -= std::size_t(n);
+            job.written_since += std::uint64_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -316,7 +325,7 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language) {
     Job& job = job_of(port);
     push(job);
     if (job.kind == JobKind::None || job.dead) return printer_port_status(port, language);
-    if (job.kind == JobKind::File && !space_left(job.fd)) return kPrnPaperOut;
+    if (job.kind == JobKind::File && !space_left(job)) return kPrnPaperOut;
     return 0;
 }
 

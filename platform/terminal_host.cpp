@@ -20,6 +20,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <ctime>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -230,11 +233,11 @@ public:
     int video_mode() const override { return writer_.mono() ? 7 : 3; }
 
     // Long jobs present before every key poll, many thousand times a second: the screen is
-    // brought up to date once a millisecond at most, and always before the program waits for a
-    // key, pauses, rings or ends.
+    // brought up to date once a clock tick at most (a few milliseconds), and always before the
+    // program waits for a key, pauses, rings or ends.
     void present() override {
-        auto now = std::chrono::steady_clock::now();
-        if (now - last_present_ < std::chrono::milliseconds(1)) {
+        std::int64_t now = tick_us();
+        if (now - last_present_ < 1000) {
             present_pending_ = true;
             return;
         }
@@ -243,7 +246,7 @@ public:
     }
 
     void present_now() {
-        last_present_ = std::chrono::steady_clock::now();
+        last_present_ = tick_us();
         update();
     }
 
@@ -273,11 +276,11 @@ public:
             }
             if (g_resize_signal || g_continued) present_now();
             // Long jobs ask for a key between every few bytes of work (a pause or Esc while
-            // printing): the terminal is looked at once a millisecond at most, which no one can
-            // type faster than.
+            // printing): the terminal is looked at once a clock tick at most (a few
+            // milliseconds), which no one can type faster than.
             if (!wait && decoder_.deadline() < 0) {
-                auto t = std::chrono::steady_clock::now();
-                if (t - last_poll_ < std::chrono::milliseconds(1)) return KeyRead::None;
+                std::int64_t t = tick_us();
+                if (t - last_poll_ < 1000) return KeyRead::None;
                 last_poll_ = t;
                 if (present_pending_) present_now();
             }
@@ -420,8 +423,15 @@ private:
     std::string out_;  // bytes not yet written
     std::string cap_smcup_;
     KeyDecoder decoder_;
-    std::chrono::steady_clock::time_point last_poll_{};
-    std::chrono::steady_clock::time_point last_present_{};
+    // Microseconds of the coarse clock: the kernel's last tick, read without asking the hardware,
+    // so the many thousand polls a second of a long job cost next to nothing.
+    static std::int64_t tick_us() {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return std::int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    }
+    std::int64_t last_poll_ = INT64_MIN / 2;
+    std::int64_t last_present_ = INT64_MIN / 2;
     bool present_pending_ = false;
 };
 
