@@ -12,7 +12,7 @@
 #include "forms/page.h"
 #include "returns/compute.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "returns/session.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
