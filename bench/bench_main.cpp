@@ -11,7 +11,7 @@
 #include "prep/hook.h"
 #include "platform/headless_host.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "prep/s1042_screen.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/screen.h"

@@ -14,7 +14,7 @@
 #include "platform/return_name.h"
 #include "platform/command_line.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "returns/return_store.h"
 
 namespace {
 
@@ -39,13 +39,19 @@ const ProgramInfo kInfo = {
 // The return's Form 1042 into memory and the bytes of its form_count Forms 1042-S (a short .J97
 // file reads as empty forms, as the entry screen reads it). False when the return does not exist.
 bool load_return(const std::string& name, std::string& forms, std::FILE* err) {
-    if (!record1042_load(name.c_str(), false)) {
+    if (ReturnStore::load_1042(name.c_str(), g_rec.r1042) != StoreStatus::ok) {
         std::fprintf(err, "talvo-csv: %s: no such return here (%s.H97 is missing); create it in prep1042 first\n",
                      name.c_str(), name.c_str());
         return false;
     }
     forms.clear();
-    read_whole_file(data_file_name(name.c_str(), ".J97"), forms);
+    forms.reserve(std::size_t(g_rec.r1042.form_count) * kSlot);
+    ReturnStore j97;
+    if (j97.open_existing(name.c_str()) == StoreStatus::ok)
+        j97.for_each(g_rec.r1042.form_count, [&forms](int, const Record1042S& form) {
+            forms.append(reinterpret_cast<const char*>(&form), kSlot);
+            return true;
+        });
     forms.resize(std::size_t(g_rec.r1042.form_count) * kSlot, '\0');
     return true;
 }
@@ -266,23 +272,24 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     const std::string j97 = data_file_name(name.c_str(), ".J97");
     std::string old_j97;
     const bool had_j97 = read_whole_file(j97, old_j97);
-    if (!write_file_atomic(j97, forms.data(), forms.size())) {
+    if (ReturnStore::replace_forms(name.c_str(), reinterpret_cast<const Record1042S*>(forms.data()), forms.size() / kSlot) !=
+        StoreStatus::ok) {
         std::fprintf(err, "talvo-csv: %s: cannot write it: %s; nothing imported\n", j97.c_str(), std::strerror(errno));
         return kCsvRefused;
     }
     // Form 1042 lines 62 and 63, counted as the entry screen counts them when it is left.
     g_rec.r1042.form_count = std::int16_t(forms.size() / kSlot);
     const std::string h97 = data_file_name(name.c_str(), ".H97");
-    bool saved = s1042_open(name.c_str());
+    ReturnStore store;
+    bool saved = store.open_existing(name.c_str()) == StoreStatus::ok;
     if (saved) {
-        if (const std::string told = form1042s_summarize(); !told.empty())
+        if (const std::string told = form1042s_summarize(store, g_rec.r1042); !told.empty())
             std::fprintf(err, "talvo-csv: %s: %s\n", h97.c_str(), told.c_str());
-        g_rec.r1042.padding[0] = 0;
-        saved = write_file_atomic(h97, &g_rec.r1042, sizeof g_rec.r1042);
+        store.close();
+        saved = ReturnStore::save_1042(name.c_str(), g_rec.r1042) == StoreStatus::ok;
     }
     if (!saved) {
         const int e = errno;
-        s1042_close();
         restore_j97(j97, had_j97, old_j97);
         std::fprintf(err, "talvo-csv: %s: cannot write it: %s; nothing imported\n", h97.c_str(), std::strerror(e));
         return kCsvRefused;

@@ -13,12 +13,15 @@
 #include "mag/maginfo.h"
 #include "mag/run_ui.h"
 #include "mag/writer.h"
-#include "returns/return_file.h"
+#include "returns/return_store.h"
 #include "toolkit/kbd.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 
 namespace {
+
+// A payer's Form 1042 into memory: an empty record when it has no file.
+bool load_1042(const char* name) { return ReturnStore::load_1042(name, g_rec.r1042) == StoreStatus::ok; }
 
 constexpr int kProgressWidth = 60;
 constexpr const char* kPressWhenReady = "           << PRESS ANY KEY WHEN READY TO CONTINUE >>     ";
@@ -53,7 +56,7 @@ int stop(Progress& progress, const std::string& current) {
     progress.close();
     if (g_run.output) std::fclose(g_run.output);
     g_run.output = nullptr;
-    record1042_load(current.c_str(), false);
+    load_1042(current.c_str());
     return 0;
 }
 
@@ -66,7 +69,7 @@ int run_filing(const std::string& file_name) {
     if (letter < 0) return 0;
     g_run.drive_letter = char(letter);
     g_run.output_path = disk_file_path(g_run.drive_letter, 1, false);
-    record1042_load(current, false);
+    load_1042(current);
 
     Progress progress;
     progress.window = win_open(10, 5, kProgressWidth, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
@@ -83,7 +86,7 @@ int run_filing(const std::string& file_name) {
         if (is_blank(payer_slot_text(g_mag.info, k))) continue;
         if (payer_slot_repeats(g_mag.info, k, file_name, false)) continue;
         std::string name;
-        if (!payer_slot_file(g_mag.info, k, name) || !record1042_load(name.c_str(), false)) {
+        if (!payer_slot_file(g_mag.info, k, name) || !load_1042(name.c_str())) {
             box_payer_not_loaded(payer_slot_text(g_mag.info, k));
             continue;
         }
@@ -118,7 +121,7 @@ int run_filing(const std::string& file_name) {
     progress.line(5, kPressWhenReady);
     run_wait_key();
 
-    record1042_load(current, false);
+    load_1042(current);
     g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
     bool current_is_last = further.empty();
     g_run.output = mag_file_create(g_run.output_path);
@@ -133,7 +136,7 @@ int run_filing(const std::string& file_name) {
 
     if (!file_payer(file_name, current_is_last)) return stop(progress, file_name);
     for (std::size_t i = 0; i < further.size(); ++i) {
-        record1042_load(further[i].c_str(), false);
+        load_1042(further[i].c_str());
         if (!file_payer(further[i], i + 1 == further.size())) return stop(progress, file_name);
     }
 
@@ -145,7 +148,7 @@ int run_filing(const std::string& file_name) {
     progress.line(5, kPressWhenReady);
     run_wait_key();
 
-    record1042_load(current, false);
+    load_1042(current);
     progress.close();
     return print_transmittal();
 }

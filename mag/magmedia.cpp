@@ -8,7 +8,7 @@
 #include "mag/info_pages.h"
 #include "mag/maginfo.h"
 #include "platform/printer_port.h"
-#include "returns/return_file.h"
+#include "returns/return_store.h"
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"
 #include "toolkit/menu.h"

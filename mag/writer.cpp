@@ -14,7 +14,7 @@
 #include "mag/filing_run.h"
 #include "mag/validate.h"
 #include "platform/files.h"
-#include "returns/return_file.h"
+#include "returns/return_store.h"
 #include "toolkit/screen.h"
 
 FilingRun g_run;
@@ -274,47 +274,24 @@ int write_y_record() {
 
 namespace {
 
-// The Forms 1042-S of a payer file read in order, a block of them at a time.
-class FormReader {
-public:
-    explicit FormReader(std::FILE* j97) : j97_(j97) {}
-    // Reads Form 1042-S number n (1-based, n one more than the last) into the record in memory. A
-    // form the file holds only in part, or not at all, keeps the rest of the record empty and is
-    // checked as it stands.
-    void read(int n) {
-        if (n < first_ || n >= first_ + int(block_.size())) fill(n);
-        g_rec.r1042s = block_[std::size_t(n - first_)];
-    }
-
-private:
-    void fill(int n) {
-        block_.assign(kBlock, Record1042S{});
-        first_ = n;
-        if (std::fseek(j97_, long(n - 1) * long(sizeof(Record1042S)), SEEK_SET) != 0) return;
-        std::size_t got = std::fread(block_.data(), 1, sizeof(Record1042S) * block_.size(), j97_);
-        (void)got;  // what the file does not hold stays empty
-    }
-    static constexpr std::size_t kBlock = 128;
-    std::FILE* j97_;
-    std::vector<Record1042S> block_;
-    int first_ = 0;
-};
-
 // The forms and the W record of a payer whose Form 1042 counts Forms 1042-S.
 int file_forms(int window, const std::string& name) {
     if (!write_t_record()) return 0;
-    UniqueFile j97(fopen_regular(data_file_name(name.c_str(), ".J97"), "rb"));
-    if (!j97) return 0;
+    ReturnStore j97;
+    if (j97.open_existing(name.c_str()) != StoreStatus::ok) return 0;
     int count = g_rec.r1042.form_count;
-    FormReader forms(j97.get());
-    for (int n = 1; n <= count; ++n) {
+    bool written = true;
+    // A form the file holds only in part, or not at all, keeps the rest of the record empty and is
+    // checked as it stands.
+    StoreStatus read = j97.for_each(count, [&](int n, const Record1042S& form) {
         char line[64];
         std::snprintf(line, sizeof line, "Form 1042-S, form # %-4dof %-4d", n, count);
         win_puts(window, 2, 2, line);
         win_show(window);
-        forms.read(n);
-        if (!write_q_record(n)) return 0;
-    }
+        g_rec.r1042s = form;
+        return written = write_q_record(n);
+    });
+    if (!written || read != StoreStatus::ok) return 0;
     return write_w_record();
 }
 

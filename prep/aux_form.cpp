@@ -10,7 +10,7 @@
 #include "returns/checks.h"
 #include "prep/hook.h"
 #include "platform/files.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "returns/session.h"
 #include "toolkit/calc.h"
 #include "toolkit/editor_state.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "forms/form.h"
+#include "returns/s1042_rules.h"
 
 // Recognises the field by which member of g_rec the buffer is (table, width and index are not
 // needed) and returns its verdict; kAcceptRedraw when no rule objects.
@@ -13,6 +14,3 @@ int form_hook(const FieldDef* table, char* buffer, int width, int index);
 // The checks of form_hook without the recomputations it starts: for a caller that puts every
 // field of a form through them and recomputes the form once afterwards.
 int form_field_verdict(char* buffer);
-
-// The rule of an X box on its own: blank, or holding X (or x); kOnlyX otherwise, else kAcceptRedraw.
-int xbox_alone_verdict(std::string_view box);

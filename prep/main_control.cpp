@@ -15,7 +15,7 @@
 #include "platform/return_name.h"
 #include "toolkit/file_label.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "prep/s1042_screen.h"
 #include "returns/session.h"
 #include "toolkit/editor_state.h"

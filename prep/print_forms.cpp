@@ -16,7 +16,7 @@
 #include "prep/commands.h"
 #include "returns/compute.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "returns/session.h"
 #include "toolkit/kbd.h"
 #include "toolkit/msgbox.h"

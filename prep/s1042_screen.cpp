@@ -12,7 +12,7 @@
 #include "forms/page.h"
 #include "returns/compute.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "returns/session.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
@@ -259,25 +259,6 @@ bool form_menu(const char* name) {
 const FieldDef* form1042s_page() {
     static const std::vector<FieldDef> page = build_page();
     return page.data();
-}
-
-void s1042_take_agent(Record1042S& r, const Record1042& f) {
-    struct Default {
-        char* to;
-        std::size_t size;
-        const char* from;
-        std::size_t from_size;
-    } defaults[] = {
-        {r.agent_name, sizeof r.agent_name, f.agent_name, sizeof f.agent_name},
-        {r.agent_street, sizeof r.agent_street, f.agent_street, sizeof f.agent_street},
-        {r.agent_city, sizeof r.agent_city, f.agent_city, sizeof f.agent_city},
-        {r.agent_state, sizeof r.agent_state, f.agent_state, sizeof f.agent_state},
-        {r.agent_zip, sizeof r.agent_zip, f.agent_zip, sizeof f.agent_zip},
-        {r.agent_idn, sizeof r.agent_idn, f.agent_idn, sizeof f.agent_idn},
-    };
-    for (const Default& d : defaults)
-        if (is_blank(std::string_view(d.to, strnlen(d.to, d.size))))
-            std::memcpy(d.to, d.from, std::min(d.size, d.from_size));
 }
 
 bool s1042_delete(int k) {

@@ -7,6 +7,7 @@
 
 #include "forms/form.h"
 #include "returns/records.h"
+#include "returns/s1042_rules.h"
 
 constexpr int kMaxMatches = 500;
 
@@ -26,13 +27,6 @@ extern S1042ScreenState g_s1042;
 // The page: index 10 is line 1's income code, where editing starts.
 const FieldDef* form1042s_page();
 constexpr int kLine1IncomeCodeIndex = 10;
-
-// Agent fields left blank on a Form 1042-S take the return's agent (name, street, city, state, ZIP
-// and identification number), as when the screen opens on a form.
-void s1042_take_agent(Record1042S& r, const Record1042& f);
-// The message that keeps the screen from being left while both lines carry the same codes.
-inline constexpr const char* kSameCodesText[] = {"All coded sections of both entries are the same.",
-                                                 "The two entries should be combined into one entry."};
 
 // Deletes record k, moving the following ones down one slot; the file keeps its length. True when
 // no record is left.

@@ -21,7 +21,7 @@
 #include "platform/files.h"
 #include "returns/compute.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "prep/s1042_screen.h"
 #include "tests/test_support.h"
 

@@ -18,7 +18,7 @@
 #include "prep/prep1042.h"
 #include "returns/records.h"
 #include "returns/compute.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "tests/storm.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"

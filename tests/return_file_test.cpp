@@ -10,7 +10,7 @@
 #include "returns/compute.h"
 #include "platform/return_name.h"
 #include "toolkit/file_label.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
 #include "toolkit/editor_state.h"

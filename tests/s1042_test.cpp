@@ -15,7 +15,7 @@
 #include "returns/checks.h"
 #include "prep/prep1042.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "prep/s1042_screen.h"
 #include "returns/session.h"
 #include "tests/test_support.h"

@@ -14,7 +14,7 @@
 #include "prep/prep1042.h"
 #include "returns/records.h"
 #include "toolkit/printer.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "tests/storm.h"
 #include "toolkit/msgbox.h"
 

@@ -16,7 +16,7 @@
 #include "prep/form2758.h"
 #include "prep/form4419.h"
 #include "returns/records.h"
-#include "returns/return_file.h"
+#include "prep/return_file.h"
 #include "returns/session.h"
 #include "tests/pdf_text.h"
 #include "tests/test_support.h"

@@ -1,10 +1,12 @@
-// The Form 1042 file <name>.H97 and the Forms 1042-S file <name>.J97.
+// prep1042's return in memory and its files: the records of g_rec loaded and saved through the
+// ReturnStore, the user told of what fails with the program's boxes.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "returns/records.h"
+#include "returns/return_store.h"
 
 // Form 1042: one record, the whole file.
 void record1042_clear();
@@ -17,13 +19,8 @@ bool record1042_save(const char* name);
 // Saves, then empties the records in memory when the session's clear_after_save is set and the save
 // succeeded.
 bool record1042_save_and_reset(const char* name);
-// The files of one return: Form 1042, its Forms 1042-S, Forms 4419 and 2758, the filing information.
-inline constexpr const char* kReturnFileExtensions[] = {".H97", ".J97", ".X97", ".K97", ".ad3"};
 // Deletes every file of the return and empties the Form 1042 and 1042-S records in memory.
 void return_delete(const char* name);
-
-// The name of a data file: base name plus extension, found case-insensitively when it exists.
-std::string data_file_name(const char* name, const char* ext);
 
 // Forms 1042-S: record k (1-based) in slot k of <name>.J97, which stays open while the entry
 // screen runs.
