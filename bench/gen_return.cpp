@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     if (ok && count == 0) ok = (j97 = std::fopen((name + ".J97").c_str(), "wb")) != nullptr;
     for (int i = 1; ok && i <= count; ++i) {
         Record1042S r{};
-        double gross = 1000.0 + (i * 37) % 90000 + (i % 100) / 100.0;
+        // Amounts small enough that the totals of 9,999 forms still fit their 10-character fields.
+        double gross = 100.0 + (i * 37) % 900 + (i % 100) / 100.0;
         put(r.record_number, "%d", i);
         put(r.line1_income_code, "%02d", 1 + i % 15);
         put(r.line1_gross, "%10.2f", gross);
