@@ -1,0 +1,53 @@
+// What talvo-batch asks of the returns and of the filing run: the one place where it calls them,
+// so that it works on the same records, rules and writer as the screens.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One problem found in a return: on the return itself (form 0) or on one of its Forms 1042-S.
+struct Finding {
+    std::string ret;        // the return's base name
+    int form = 0;           // 1-based; 0 for the return, its Form 1042 or its filing information
+    std::string recipient;  // "SMITH, JOHN"; empty when the form names nobody
+    std::string text;       // the filing run's message, or "field: message" of an entry-screen rule
+};
+
+// The filing information a check uses for the transmitter (the first payer's, for a filing run).
+struct FilingInfo;
+struct FilingInfoDeleter {
+    void operator()(FilingInfo* info) const;
+};
+using FilingInfoPtr = std::unique_ptr<FilingInfo, FilingInfoDeleter>;
+// The filing information NAME.ad3 of a return, or null when it has none.
+FilingInfoPtr load_filing_info(const std::string& name);
+
+struct ReturnReport {
+    bool read = false;  // false: the return is missing or another program has it (see findings)
+    int forms = 0;      // Forms 1042-S checked
+    std::vector<Finding> findings;
+};
+
+// Every check of the filing run and every rule of the entry screens on a return and each of its
+// forms, and the return-level facts the screens would mend; the return's lock is held while it is
+// read. The transmitter is checked against `info` when given, else against the return's own
+// filing information when it has one.
+ReturnReport check_return(const std::string& name, const FilingInfo* info);
+
+// The base names of every return (NAME.H97) in the current folder, sorted.
+std::vector<std::string> returns_here();
+
+// Filing progress: a payer begun, form n of count.
+struct FileProgress {
+    std::function<void(const std::string& name)> payer;
+    std::function<void(int n, int count)> form;
+};
+
+// The filing run for the payers (the first as the current file) onto the folder `drive`, with the
+// first payer's filing information, exactly as the screens' run writes it. The payers are
+// expected to have passed check_return. False with `error` set when nothing could be filed (what
+// had been written is removed).
+bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const FileProgress& progress,
+                 std::string& error);

@@ -1,0 +1,193 @@
+#include "batch/talvo_batch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/core.h"
+#include "csv/columns.h"
+#include "csv/csv_io.h"
+#include "platform/command_line.h"
+#include "platform/files.h"
+#include "platform/return_name.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: talvo-batch check [NAME...] [--csv FILE]\n"
+    "       talvo-batch file NAME... --drive DIR\n"
+    "See talvo-batch --help.\n";
+
+const ProgramInfo kInfo = {
+    "talvo-batch",
+    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR",
+    "Works on many returns of the current folder at once, reading them only.\n\n"
+    "  check    every check of the filing run and every rule of the entry screens, on every\n"
+    "           form of the returns named (all returns here without names), one line each;\n"
+    "           exit 0 when nothing was found, 1 when something was\n"
+    "  file     the filing run of magmedia for the payers named (the first as the current\n"
+    "           file, with its filing information) onto the folder DIR; nothing is written\n"
+    "           when any payer fails its checks\n\n"
+    "  --csv FILE     check: the problems as a table too\n"
+    "  --drive DIR    file: the folder the magnetic-media file 1042TAX is written to",
+};
+
+// A bar on standard error while the returns are worked on, when it is a terminal.
+class Progress {
+public:
+    explicit Progress(std::FILE* err) : err_(err), on_(::isatty(::fileno(err)) == 1) {}
+    ~Progress() { done(); }
+    void step(const std::string& what, long n, long total) {
+        if (!on_) return;
+        constexpr int kWidth = 30;
+        const int filled = total > 0 ? int(n * kWidth / total) : kWidth;
+        std::string bar(std::size_t(filled), '#');
+        bar.resize(kWidth, '.');
+        std::fprintf(err_, "\r[%s] %ld/%ld %-12.12s", bar.c_str(), n, total, what.c_str());
+        std::fflush(err_);
+        shown_ = true;
+    }
+    void done() {
+        if (!shown_) return;
+        std::fprintf(err_, "\r%*s\r", 60, "");
+        std::fflush(err_);
+        shown_ = false;
+    }
+
+private:
+    std::FILE* err_;
+    bool on_;
+    bool shown_ = false;
+};
+
+std::string line_of(const Finding& f) {
+    std::string s = f.ret + ": ";
+    if (f.form > 0) {
+        s += "form " + std::to_string(f.form);
+        if (!f.recipient.empty()) s += " (" + f.recipient + ")";
+        s += ": ";
+    }
+    return s + f.text;
+}
+
+std::string plural(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+bool write_csv(const std::string& path, const std::vector<Finding>& findings, std::FILE* err) {
+    std::string table;
+    csv_append_row(table, {"return", "form", "recipient", "problem"}, ',');
+    for (const Finding& f : findings)
+        csv_append_row(table,
+                       {csv_guard_text(f.ret), f.form > 0 ? std::to_string(f.form) : "", csv_guard_text(f.recipient),
+                        csv_guard_text(f.text)},
+                       ',');
+    if (write_file_atomic(path, table.data(), table.size(), WriteTarget::Output)) return true;
+    std::fprintf(err, "talvo-batch: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// Checks the returns; their problems to out, and the summary line. The number of problems.
+long check_all(const std::vector<std::string>& names, const FilingInfo* info, std::FILE* out, std::FILE* err,
+               std::vector<Finding>& all) {
+    Progress progress(err);
+    long forms = 0, read = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        progress.step(names[i], long(i), long(names.size()));
+        ReturnReport r = check_return(names[i], info);
+        progress.done();
+        read += r.read;
+        forms += r.forms;
+        for (const Finding& f : r.findings) std::fprintf(out, "%s\n", line_of(f).c_str());
+        all.insert(all.end(), r.findings.begin(), r.findings.end());
+    }
+    std::fprintf(out, "%s, %s, %s\n", plural(read, "return", "returns").c_str(),
+                 plural(forms, "form", "forms").c_str(), plural(long(all.size()), "problem", "problems").c_str());
+    return long(all.size());
+}
+
+int usage(std::FILE* err, const std::string& why) {
+    if (!why.empty()) std::fprintf(err, "talvo-batch: %s\n", why.c_str());
+    std::fputs(kUsage, err);
+    return kBatchUsage;
+}
+
+}  // namespace
+
+int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h") {
+        std::fputs(help_text(kInfo).c_str(), out);
+        return kBatchOk;
+    }
+    if (command == "--version" || command == "-V") {
+        std::fprintf(out, "talvo-batch (TALVO) %s\n", talvo_version());
+        return kBatchOk;
+    }
+    if (command != "check" && command != "file") return usage(err, command.empty() ? "" : "unknown command " + command);
+
+    std::vector<std::string> names;
+    std::string csv_path, drive;
+    bool only_names = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const auto value = [&](std::string& into) {
+            if (i + 1 >= argc || !*argv[i + 1]) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (only_names || a.empty() || a[0] != '-') {
+            if (!file_name_ok(a)) return usage(err, std::string(a) + ": not a return name (up to 8 characters, optionally a point and 3 more)");
+            names.emplace_back(a);
+        } else if (a == "--") {
+            only_names = true;
+        } else if (a == "--csv" && command == "check") {
+            if (!value(csv_path)) return usage(err, "--csv needs a file name");
+        } else if (a == "--drive" && command == "file") {
+            if (!value(drive)) return usage(err, "--drive needs a folder");
+        } else {
+            return usage(err, "unknown option " + std::string(a));
+        }
+    }
+
+    if (command == "check") {
+        if (names.empty()) names = returns_here();
+        std::vector<Finding> all;
+        const long problems = check_all(names, nullptr, out, err, all);
+        if (!csv_path.empty() && !write_csv(csv_path, all, err)) return kBatchFound;
+        return problems ? kBatchFound : kBatchOk;
+    }
+
+    // file
+    if (names.empty()) return usage(err, "file needs the payers to file");
+    if (drive.empty()) return usage(err, "file needs --drive DIR");
+    FilingInfoPtr info = load_filing_info(names[0]);
+    if (!info) {
+        std::fprintf(err, "talvo-batch: %s: no filing information (%s.ad3); enter it in magmedia first\n",
+                     names[0].c_str(), names[0].c_str());
+        return kBatchFound;
+    }
+    std::vector<Finding> all;
+    if (check_all(names, info.get(), out, err, all)) {
+        std::fprintf(err, "talvo-batch: nothing filed: mend the problems listed first\n");
+        return kBatchFound;
+    }
+    Progress progress(err);
+    std::string current;
+    FileProgress p;
+    p.payer = [&](const std::string& name) { current = name; };
+    p.form = [&](int n, int count) {
+        if (n == 1 || n == count || n % 64 == 0) progress.step(current, n, count);
+    };
+    std::string error;
+    const bool ok = file_payers(names, drive, p, error);
+    progress.done();
+    if (!ok) {
+        std::fprintf(err, "talvo-batch: %s; nothing filed\n", error.c_str());
+        return kBatchFound;
+    }
+    std::fprintf(out, "%s filed to %s/1042TAX\n", plural(long(names.size()), "payer", "payers").c_str(), drive.c_str());
+    return kBatchOk;
+}
