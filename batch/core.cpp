@@ -3,6 +3,8 @@
 
 #include "batch/core.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,12 @@
 #include "mag/writer.h"
 #include "platform/files.h"
 #include "platform/headless_host.h"
+#include "platform/printer_codes.h"
+#include "platform/printer_port.h"
+#include "prep/print_forms.h"
+#include "toolkit/printer.h"
+#include "vprint/pdf.h"
+#include "vprint/pdf_sink.h"
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "returns/return_file.h"
@@ -205,6 +213,15 @@ struct DriveAs {
 
 }  // namespace
 
+// The toolkit on a host nobody sees, for the screens' code that talvo-batch runs: a box that waits
+// for a key there ends the command (ScriptExhausted).
+void attach_quiet_host() {
+    static HeadlessHost host;
+    toolkit_attach(host);
+    video_init();
+    win_init();
+}
+
 bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const FileProgress& progress,
                  std::string& error) {
     if (payers.empty()) return error = "no payer to file", false;
@@ -214,12 +231,8 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
     FilingInfoPtr info = load_filing_info(payers[0]);
     if (!info) return error = payers[0] + ": no filing information (" + payers[0] + ".ad3)", false;
 
-    // The writer's screens (a disk change, a write error) are shown to nobody: a box that waits for
-    // a key ends the run.
-    HeadlessHost host;
-    toolkit_attach(host);
-    video_init();
-    win_init();
+    // The writer's screens (a disk change, a write error) are shown to nobody.
+    attach_quiet_host();
     DriveAs drive_as(drive);
 
     filing_run_reset();
@@ -265,4 +278,129 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
     if (!ok && g_run.disk_number > 0) std::remove(g_run.output_path.c_str());
     set_filing_progress({});
     return ok;
+}
+
+namespace {
+
+// The job sink of the copies: the job's bytes rendered by the virtual printer to exactly the file
+// the "pdf:" destination names, written whole or not at all.
+class CopyJob : public PrintJob {
+public:
+    CopyJob(std::string path, PrinterLanguage language) : path_(std::move(path)), language_(language) {}
+    bool write(const char* data, std::size_t size) override {
+        bytes_.append(data, size);
+        return true;
+    }
+    bool finish() override {
+        std::string pdf, error;
+        int pages = 0;
+        const char* paper = std::getenv("TALVO_PDF_PAPER");
+        const Paper size = paper && strcasecmp(paper, "a4") == 0 ? Paper::A4 : Paper::Letter;
+        if (!pdf_render_job(language_, bytes_, size, pdf, pages, error)) return false;
+        return pages == 0 || pdf_save(pdf, path_, error);
+    }
+
+private:
+    std::string path_;
+    PrinterLanguage language_;
+    std::string bytes_;
+};
+
+std::unique_ptr<PrintJob> copy_job(const std::string& path, PrinterLanguage language) {
+    return std::make_unique<CopyJob>(path, language);
+}
+
+// Letters and digits of a name part, upper case, runs of anything else one "-".
+std::string safe_part(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (ok) out += c;
+        else if (!out.empty() && out.back() != '-') out += '-';
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out;
+}
+
+struct Env {
+    std::string var;
+    std::optional<std::string> saved;
+    explicit Env(std::string v) : var(std::move(v)) {
+        if (const char* old = std::getenv(var.c_str())) saved = old;
+    }
+    void set(const std::string& value) const { ::setenv(var.c_str(), value.c_str(), 1); }
+    ~Env() {
+        if (saved) ::setenv(var.c_str(), saved->c_str(), 1);
+        else ::unsetenv(var.c_str());
+    }
+};
+
+}  // namespace
+
+std::string copy_file_name(const std::string& ret, int form, const Record1042S& f) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", form);
+    std::string name = safe_part(ret) + "-" + number;
+    for (std::string part : {safe_part(slot_text(f.recipient_last_name)), safe_part(slot_text(f.recipient_first_name))})
+        if (!part.empty()) name += "-" + part;
+    return name + ".pdf";
+}
+
+bool recipient_copies(const std::string& name, const std::string& dir, std::vector<CopyFile>& made,
+                      std::vector<std::string>& errors, const std::function<void(int n, int count)>& progress) {
+    ReturnLock lock;
+    if (!lock.take(name)) return errors.push_back(name + ": in use by another program; not read"), false;
+    if (!record1042_load(name.c_str(), false))
+        return errors.push_back(name + ": no such return here (" + name + ".H97 is missing)"), false;
+    PrinterConfig config;
+    if (prn_read_config(config) == kPrinterNoConfig)
+        return errors.push_back(name + ": no printer chosen here (wdprnt); choose one in prep1042 first"), false;
+    const int count = g_rec.r1042.form_count;
+    if (count > 0 && !s1042_open_existing(name.c_str()))
+        return errors.push_back(name + ": " + name + ".J97 cannot be read"), false;
+
+    attach_quiet_host();
+    printer_port_set_pdf_sink(copy_job);
+    const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
+    s1042_for_each(count, [&](int k, const Record1042S& form) {
+        if (progress) progress(k, count);
+        CopyFile c;
+        c.file = copy_file_name(name, k, form);
+        c.ret = name;
+        c.form = k;
+        c.recipient = recipient_of(form);
+        const std::string_view idn = slot_text(form.recipient_idn);
+        std::string digits;
+        for (char ch : idn)
+            if (ch >= '0' && ch <= '9') digits += ch;
+        c.idn_last4 = digits.size() >= 4 ? digits.substr(digits.size() - 4) : digits;
+        Record1042S lines = form;
+        s1042_lines_recompute(lines);
+        c.gross = std::string(trim_blanks(slot_text(lines.total_gross)));
+        c.tax = std::string(trim_blanks(slot_text(lines.total_tax_withheld)));
+        const std::string path = dir + "/" + c.file;
+        const std::string where = name + ": form " + std::to_string(k);
+        if (file_exists(path)) {
+            errors.push_back(where + ": " + path + " exists; not overwritten");
+            return true;
+        }
+        lpt1.set("pdf:" + path);
+        lpt2.set("pdf:" + path);
+        bool ok = false;
+        try {
+            g_rec.r1042s = form;
+            PrnJob job;
+            ok = print_1042s_recipient_copies() != 0;
+            ok = job.finish() == 0 && ok;
+        } catch (const ScriptExhausted&) {
+            ok = false;
+        }
+        if (ok && file_exists(path)) made.push_back(std::move(c));
+        else errors.push_back(where + ": " + path + " could not be written");
+        return true;
+    });
+    s1042_close();
+    vprint_register_pdf_sink();
+    return true;
 }

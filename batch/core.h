@@ -51,3 +51,20 @@ struct FileProgress {
 // had been written is removed).
 bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const FileProgress& progress,
                  std::string& error);
+
+// One recipient's copies rendered to a PDF, as the index lists it.
+struct CopyFile {
+    std::string file;       // the PDF's name in its folder: ACME-0012-SMITH-JOHN.pdf
+    std::string ret;
+    int form = 0;
+    std::string recipient;  // "SMITH, JOHN"
+    std::string idn_last4;  // the last four digits of the recipient's IDN
+    std::string gross, tax; // line 3's total gross income and tax withheld
+};
+
+// The recipient copies (C, D and B) of every Form 1042-S of the return, each in a PDF of its own in
+// `dir`, through the printer chosen for the programs ("wdprnt") and the virtual printer. A file
+// already there is never overwritten. Problems to `errors`, each naming the return and the form;
+// false when the return could not be read at all.
+bool recipient_copies(const std::string& name, const std::string& dir, std::vector<CopyFile>& made,
+                      std::vector<std::string>& errors, const std::function<void(int n, int count)>& progress);

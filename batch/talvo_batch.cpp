@@ -20,20 +20,24 @@ namespace {
 constexpr const char* kUsage =
     "usage: talvo-batch check [NAME...] [--csv FILE]\n"
     "       talvo-batch file NAME... --drive DIR\n"
+    "       talvo-batch copies NAME... --pdf DIR\n"
     "See talvo-batch --help.\n";
 
 const ProgramInfo kInfo = {
     "talvo-batch",
-    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR",
+    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR\ncopies NAME... --pdf DIR",
     "Works on many returns of the current folder at once, reading them only.\n\n"
     "  check    every check of the filing run and every rule of the entry screens, on every\n"
     "           form of the returns named (all returns here without names), one line each;\n"
     "           exit 0 when nothing was found, 1 when something was\n"
     "  file     the filing run of magmedia for the payers named (the first as the current\n"
     "           file, with its filing information) onto the folder DIR; nothing is written\n"
-    "           when any payer fails its checks\n\n"
+    "           when any payer fails its checks\n"
+    "  copies   the recipient's copies of every Form 1042-S of the returns named, one PDF\n"
+    "           each in DIR (RETURN-0012-LAST-FIRST.pdf), and DIR/index.csv listing them\n\n"
     "  --csv FILE     check: the problems as a table too\n"
-    "  --drive DIR    file: the folder the magnetic-media file 1042TAX is written to",
+    "  --drive DIR    file: the folder the magnetic-media file 1042TAX is written to\n"
+    "  --pdf DIR      copies: the folder the PDF files are written to",
 };
 
 // A bar on standard error while the returns are worked on, when it is a terminal.
@@ -114,6 +118,34 @@ int usage(std::FILE* err, const std::string& why) {
     return kBatchUsage;
 }
 
+int copies(const std::vector<std::string>& names, const std::string& dir, std::FILE* out, std::FILE* err) {
+    if (names.empty()) return usage(err, "copies needs the returns");
+    if (dir.empty()) return usage(err, "copies needs --pdf DIR");
+    std::vector<CopyFile> made;
+    std::vector<std::string> errors;
+    Progress progress(err);
+    for (const std::string& name : names) {
+        recipient_copies(name, dir, made, errors, [&](int n, int count) { progress.step(name, n, count); });
+        progress.done();
+    }
+    for (const std::string& e : errors) std::fprintf(err, "talvo-batch: %s\n", e.c_str());
+    std::string table;
+    csv_append_row(table, {"file", "return", "form", "recipient", "idn_last4", "gross", "tax_withheld"}, ',');
+    for (const CopyFile& c : made)
+        csv_append_row(table,
+                       {csv_guard_text(c.file), csv_guard_text(c.ret), std::to_string(c.form), csv_guard_text(c.recipient),
+                        c.idn_last4, c.gross, c.tax},
+                       ',');
+    const std::string index = dir + "/index.csv";
+    if (!write_file_atomic(index, table.data(), table.size(), WriteTarget::Output)) {
+        std::fprintf(err, "talvo-batch: %s: %s\n", index.c_str(), std::strerror(errno));
+        return kBatchFound;
+    }
+    std::fprintf(out, "%s written to %s, listed in %s\n", plural(long(made.size()), "PDF", "PDFs").c_str(),
+                 dir.c_str(), index.c_str());
+    return errors.empty() ? kBatchOk : kBatchFound;
+}
+
 }  // namespace
 
 int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -126,10 +158,10 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
         std::fprintf(out, "talvo-batch (TALVO) %s\n", talvo_version());
         return kBatchOk;
     }
-    if (command != "check" && command != "file") return usage(err, command.empty() ? "" : "unknown command " + command);
+    if (command != "check" && command != "file" && command != "copies") return usage(err, command.empty() ? "" : "unknown command " + command);
 
     std::vector<std::string> names;
-    std::string csv_path, drive;
+    std::string csv_path, drive, pdf_dir;
     bool only_names = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -145,6 +177,8 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
             only_names = true;
         } else if (a == "--csv" && command == "check") {
             if (!value(csv_path)) return usage(err, "--csv needs a file name");
+        } else if (a == "--pdf" && command == "copies") {
+            if (!value(pdf_dir)) return usage(err, "--pdf needs a folder");
         } else if (a == "--drive" && command == "file") {
             if (!value(drive)) return usage(err, "--drive needs a folder");
         } else {
@@ -159,6 +193,8 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
         if (!csv_path.empty() && !write_csv(csv_path, all, err)) return kBatchFound;
         return problems ? kBatchFound : kBatchOk;
     }
+
+    if (command == "copies") return copies(names, pdf_dir, out, err);
 
     // file
     if (names.empty()) return usage(err, "file needs the payers to file");

@@ -13,6 +13,7 @@
 #include "toolkit/msgbox.h"
 #include "text/format.h"
 #include "tests/mag_fixture.h"
+#include "tests/pdf_text.h"
 
 namespace {
 
@@ -350,6 +351,41 @@ TEST(BatchCommandLine, WrongCommandLinesAndTheStandardOptions) {
         EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << r.err;
     }
+}
+
+// Each recipient's copies in a PDF of its own, named from the return and the recipient, and the
+// index for a mail merge; a file already there is left as it is.
+TEST(BatchCopies, OnePdfPerFormWithTheRecipientsCopiesAndTheIndex) {
+    TempDir dir;
+    write_epson_config(dir);
+    std::filesystem::create_directory(dir.path / "pdf");
+    Record1042S jones = good_form();
+    set(jones.recipient_first_name, "Ann-Marie");
+    set(jones.recipient_last_name, "O'Neil/Jones");
+    set(jones.line1_gross, "    500.00");
+    set(jones.line1_tax_withheld, "    150.00");
+    write_payer(dir, "ACME", return_of({good_form(), jones}), {good_form(), jones});
+    Outcome r = batch({"copies", "ACME", "--pdf", "pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 PDFs written to pdf, listed in pdf/index.csv\n");
+    EXPECT_EQ(dir.read("pdf/index.csv"),
+              "file,return,form,recipient,idn_last4,gross,tax_withheld\r\n"
+              "ACME-0001-SMITH-JOHN.pdf,ACME,1,\"SMITH, JOHN\",7890,1234.56,370.37\r\n"
+              "ACME-0002-O-NEIL-JONES-ANN-MARIE.pdf,ACME,2,\"O'NEIL/JONES, ANN-MARIE\",7890,500.00,150.00\r\n");
+    if (have_pdftotext()) {
+        const std::string text = pdf_text((dir.path / "pdf/ACME-0002-O-NEIL-JONES-ANN-MARIE.pdf").string());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+        for (const char* copy : {"Copy C", "Copy D", "Copy B", "Ann-Marie O'Neil/Jones"})
+            EXPECT_NE(text.find(copy), std::string::npos) << copy << "\n" << text;
+        for (const char* other : {"Copy A", "Copy E", "John Smith"}) EXPECT_EQ(text.find(other), std::string::npos) << other;
+    }
+    // Again: the files there are kept, and told.
+    const std::string before = dir.read("pdf/ACME-0001-SMITH-JOHN.pdf");
+    r = batch({"copies", "ACME", "--pdf", "pdf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ACME: form 1: pdf/ACME-0001-SMITH-JOHN.pdf exists; not overwritten"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(dir.read("pdf/ACME-0001-SMITH-JOHN.pdf"), before);
 }
 
 }  // namespace
