@@ -23,7 +23,11 @@
 #include "platform/headless_host.h"
 #include "platform/printer_codes.h"
 #include "platform/printer_port.h"
+#include "prep/commands.h"
+#include "prep/form2758.h"
+#include "prep/form4419.h"
 #include "prep/print_forms.h"
+#include "returns/session.h"
 #include "toolkit/printer.h"
 #include "vprint/pdf.h"
 #include "vprint/pdf_sink.h"
@@ -215,11 +219,14 @@ struct DriveAs {
 
 // The toolkit on a host nobody sees, for the screens' code that talvo-batch runs: a box that waits
 // for a key there ends the command (ScriptExhausted).
-void attach_quiet_host() {
+HeadlessHost& attach_quiet_host() {
     static HeadlessHost host;
+    // A key is given only where the screens' code waits for one, never taken by a poll.
+    host.polls_see_keys = false;
     toolkit_attach(host);
     video_init();
     win_init();
+    return host;
 }
 
 bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const FileProgress& progress,
@@ -403,4 +410,67 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
     s1042_close();
     vprint_register_pdf_sink();
     return true;
+}
+
+bool print_return_parts(const std::string& name, unsigned parts, const std::string& pdf, std::string& error) {
+    ReturnLock lock;
+    if (!lock.take(name)) return error = name + ": in use by another program; not read", false;
+    if (!record1042_load(name.c_str(), false))
+        return error = name + ": no such return here (" + name + ".H97 is missing)", false;
+    PrinterConfig config;
+    if (prn_read_config(config) == kPrinterNoConfig)
+        return error = name + ": no printer chosen here (wdprnt); choose one in prep1042 first", false;
+    const struct {
+        unsigned part;
+        const char* ext;
+        const char* form;
+    } kAux[] = {{kPrint4419, ".X97", "Form 4419"}, {kPrint2758, ".K97", "Form 2758"}};
+    for (const auto& a : kAux)
+        if ((parts & a.part) && !file_exists(data_file_name(name.c_str(), a.ext)))
+            return error = name + ": no " + a.form + " (" + name + a.ext + ")", false;
+    if (!pdf.empty() && file_exists(pdf)) return error = name + ": " + pdf + " exists; not overwritten", false;
+
+    HeadlessHost& host = attach_quiet_host();
+    prn_reset();
+    std::snprintf(g_session.file_name, sizeof g_session.file_name, "%s", name.c_str());
+    const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
+    if (!pdf.empty()) {
+        printer_port_set_pdf_sink(copy_job);
+        lpt1.set("pdf:" + pdf);
+        lpt2.set("pdf:" + pdf);
+    }
+    const bool forms = g_rec.r1042.form_count > 0;
+    bool ok = true;
+    try {
+        PrnJob job;
+        // The first record each command asks for: the first.
+        if ((parts & kPrint1042) && (parts & kPrint1042S)) {
+            if (forms) host.type("\r");
+            print_return();
+        } else if (parts & kPrint1042) {
+            prn_command([] {
+                if (prn_ready()) print_1042();
+            });
+        } else if (parts & kPrint1042S) {
+            if (forms) host.type("\r");
+            prn_command([] {
+                if (prn_ready()) print_1042s_file();
+            });
+        }
+        if (parts & kPrintLabels) {
+            if (forms) host.type("\r");
+            prn_load_config();
+            print_labels(g_prn.type == kPrinterHp);
+        }
+        if ((parts & kPrint4419) && load_4419()) print_4419();
+        if ((parts & kPrint2758) && load_2758()) print_2758();
+        ok = job.finish() == 0;
+    } catch (const ScriptExhausted&) {
+        ok = false;
+    }
+    if (!pdf.empty()) vprint_register_pdf_sink();
+    if (ok && (pdf.empty() || file_exists(pdf))) return true;
+    error = name + ": not printed (the printer or " + (pdf.empty() ? std::string("its destination") : pdf) +
+            " refused the job)";
+    return false;
 }

@@ -68,3 +68,17 @@ struct CopyFile {
 // false when the return could not be read at all.
 bool recipient_copies(const std::string& name, const std::string& dir, std::vector<CopyFile>& made,
                       std::vector<std::string>& errors, const std::function<void(int n, int count)>& progress);
+
+// What `print` prints of a return, as the menus print each.
+enum PrintPart : unsigned {
+    kPrint1042 = 1,
+    kPrint1042S = 2,   // every Form 1042-S with its copy set
+    kPrintLabels = 4,  // the recipients' labels: laser sheets on a LaserJet, else the 1-up stock
+    kPrint4419 = 8,
+    kPrint2758 = 16,
+};
+
+// The parts of the return printed as the menus print them, as one print job: to the PDF `pdf`
+// (never over an existing file) or, when it is empty, to the printer chosen for the programs and
+// its destination. False with `error` naming the return when it was not printed whole.
+bool print_return_parts(const std::string& name, unsigned parts, const std::string& pdf, std::string& error);

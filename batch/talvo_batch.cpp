@@ -21,11 +21,13 @@ constexpr const char* kUsage =
     "usage: talvo-batch check [NAME...] [--csv FILE]\n"
     "       talvo-batch file NAME... --drive DIR\n"
     "       talvo-batch copies NAME... --pdf DIR\n"
+    "       talvo-batch print [--what PARTS] [NAME...] [--pdf PATTERN]\n"
     "See talvo-batch --help.\n";
 
 const ProgramInfo kInfo = {
     "talvo-batch",
-    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR\ncopies NAME... --pdf DIR",
+    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR\ncopies NAME... --pdf DIR\n"
+    "print [--what 1042,1042s,labels,4419,2758] [NAME...] [--pdf PATTERN]",
     "Works on many returns of the current folder at once, reading them only.\n\n"
     "  check    every check of the filing run and every rule of the entry screens, on every\n"
     "           form of the returns named (all returns here without names), one line each;\n"
@@ -34,10 +36,16 @@ const ProgramInfo kInfo = {
     "           file, with its filing information) onto the folder DIR; nothing is written\n"
     "           when any payer fails its checks\n"
     "  copies   the recipient's copies of every Form 1042-S of the returns named, one PDF\n"
-    "           each in DIR (RETURN-0012-LAST-FIRST.pdf), and DIR/index.csv listing them\n\n"
+    "           each in DIR (RETURN-0012-LAST-FIRST.pdf), and DIR/index.csv listing them\n"
+    "  print    the returns named (all returns here without names) as the menus print\n"
+    "           them, each as one print job: to the printer chosen in prep1042, or with\n"
+    "           --pdf one PDF per return (%n in PATTERN: the return's name)\n\n"
     "  --csv FILE     check: the problems as a table too\n"
     "  --drive DIR    file: the folder the magnetic-media file 1042TAX is written to\n"
-    "  --pdf DIR      copies: the folder the PDF files are written to",
+    "  --pdf DIR      copies: the folder the PDF files are written to\n"
+    "  --pdf PATTERN  print: the PDF of each return; an existing file is never overwritten\n"
+    "  --what PARTS   print: 1042, 1042s, labels, 4419, 2758, separated by commas\n"
+    "                 (default 1042,1042s)",
 };
 
 // A bar on standard error while the returns are worked on, when it is a terminal.
@@ -118,6 +126,49 @@ int usage(std::FILE* err, const std::string& why) {
     return kBatchUsage;
 }
 
+bool parse_parts(std::string_view what, unsigned& parts) {
+    constexpr struct {
+        const char* name;
+        unsigned part;
+    } kParts[] = {{"1042", kPrint1042}, {"1042s", kPrint1042S}, {"labels", kPrintLabels},
+                  {"4419", kPrint4419}, {"2758", kPrint2758}};
+    parts = 0;
+    while (!what.empty()) {
+        const std::size_t comma = what.find(',');
+        const std::string_view one = what.substr(0, comma);
+        bool known = false;
+        for (const auto& p : kParts)
+            if (one == p.name) parts |= p.part, known = true;
+        if (!known) return false;
+        what = comma == std::string_view::npos ? std::string_view() : what.substr(comma + 1);
+    }
+    return parts != 0;
+}
+
+int print_all(const std::vector<std::string>& names, unsigned parts, const std::string& pattern, std::FILE* out,
+              std::FILE* err) {
+    Progress progress(err);
+    long printed = 0;
+    bool failed = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        progress.step(names[i], long(i), long(names.size()));
+        std::string pdf = pattern;
+        for (std::size_t at; (at = pdf.find("%n")) != std::string::npos;) pdf.replace(at, 2, names[i]);
+        std::string error;
+        const bool ok = print_return_parts(names[i], parts, pdf, error);
+        progress.done();
+        if (ok) {
+            ++printed;
+            if (!pdf.empty()) std::fprintf(out, "%s: %s\n", names[i].c_str(), pdf.c_str());
+        } else {
+            std::fprintf(err, "talvo-batch: %s\n", error.c_str());
+            failed = true;
+        }
+    }
+    std::fprintf(out, "%s printed\n", plural(printed, "return", "returns").c_str());
+    return failed ? kBatchFound : kBatchOk;
+}
+
 int copies(const std::vector<std::string>& names, const std::string& dir, std::FILE* out, std::FILE* err) {
     if (names.empty()) return usage(err, "copies needs the returns");
     if (dir.empty()) return usage(err, "copies needs --pdf DIR");
@@ -158,10 +209,10 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
         std::fprintf(out, "talvo-batch (TALVO) %s\n", talvo_version());
         return kBatchOk;
     }
-    if (command != "check" && command != "file" && command != "copies") return usage(err, command.empty() ? "" : "unknown command " + command);
+    if (command != "check" && command != "file" && command != "copies" && command != "print") return usage(err, command.empty() ? "" : "unknown command " + command);
 
     std::vector<std::string> names;
-    std::string csv_path, drive, pdf_dir;
+    std::string csv_path, drive, pdf_dir, what = "1042,1042s";
     bool only_names = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -177,7 +228,9 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
             only_names = true;
         } else if (a == "--csv" && command == "check") {
             if (!value(csv_path)) return usage(err, "--csv needs a file name");
-        } else if (a == "--pdf" && command == "copies") {
+        } else if (a == "--what" && command == "print") {
+            if (!value(what)) return usage(err, "--what needs the parts to print");
+        } else if (a == "--pdf" && (command == "copies" || command == "print")) {
             if (!value(pdf_dir)) return usage(err, "--pdf needs a folder");
         } else if (a == "--drive" && command == "file") {
             if (!value(drive)) return usage(err, "--drive needs a folder");
@@ -195,6 +248,14 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
     }
 
     if (command == "copies") return copies(names, pdf_dir, out, err);
+    if (command == "print") {
+        unsigned parts = 0;
+        if (!parse_parts(what, parts)) return usage(err, "--what takes 1042, 1042s, labels, 4419 and 2758");
+        if (names.empty()) names = returns_here();
+        if (names.size() > 1 && !pdf_dir.empty() && pdf_dir.find("%n") == std::string::npos)
+            return usage(err, "--pdf needs %n (the return's name) for more than one return");
+        return print_all(names, parts, pdf_dir, out, err);
+    }
 
     // file
     if (names.empty()) return usage(err, "file needs the payers to file");

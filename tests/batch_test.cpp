@@ -9,6 +9,7 @@
 
 #include "batch/talvo_batch.h"
 #include "mag/magmedia.h"
+#include "prep/prep1042.h"
 #include "platform/files.h"
 #include "toolkit/msgbox.h"
 #include "text/format.h"
@@ -386,6 +387,50 @@ TEST(BatchCopies, OnePdfPerFormWithTheRecipientsCopiesAndTheIndex) {
     EXPECT_NE(r.err.find("ACME: form 1: pdf/ACME-0001-SMITH-JOHN.pdf exists; not overwritten"), std::string::npos)
         << r.err;
     EXPECT_EQ(dir.read("pdf/ACME-0001-SMITH-JOHN.pdf"), before);
+}
+
+// The menus' "Print this 1042 + 1042-s forms" and talvo-batch print give the printer the same
+// bytes; with --pdf each return is a PDF of its own, never written over.
+TEST(BatchPrint, TheMenusBytesAndAPdfPerReturn) {
+    const std::vector<Record1042S> forms = {good_form(), good_form()};
+    std::string menus;
+    {
+        TempDir dir;
+        write_epson_config(dir);
+        write_payer(dir, "ACME", return_of(forms), forms);
+        HeadlessHost host;
+        host.polls_see_keys = false;
+        host.alt('m').type("p").type("p").type("\r");
+        g_help_dir_override = TALVO_HELP_BUILD_DIR;
+        const char* argv[] = {"prep1042", "ACME"};
+        EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
+        menus = dir.read("LPT1.PRN");
+    }
+    ASSERT_NE(menus.find("Copy B"), std::string::npos);
+
+    TempDir dir;
+    write_epson_config(dir);
+    write_payer(dir, "ACME", return_of(forms), forms);
+    write_payer(dir, "BETA", return_of({good_form()}), {good_form()});
+    Outcome r = batch({"print", "ACME"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("LPT1.PRN"), menus);
+
+    r = batch({"print", "--pdf", "out-%n.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ACME: out-ACME.pdf\nBETA: out-BETA.pdf\n2 returns printed\n");
+    if (have_pdftotext()) {
+        const std::string text = pdf_text((dir.path / "out-BETA.pdf").string());
+        EXPECT_NE(text.find("Copy A"), std::string::npos);
+        EXPECT_NE(text.find("Explanation of Codes"), std::string::npos);
+    }
+    const std::string before = dir.read("out-ACME.pdf");
+    r = batch({"print", "--what", "1042", "ACME", "--pdf", "out-%n.pdf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ACME: out-ACME.pdf exists; not overwritten"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("out-ACME.pdf"), before);
+    EXPECT_EQ(batch({"print", "--what", "1042,w2"}).status, 2);
+    EXPECT_EQ(batch({"print", "ACME", "BETA", "--pdf", "out.pdf"}).status, 2);
 }
 
 }  // namespace
