@@ -14,6 +14,7 @@
 
 #include "csv/columns.h"
 #include "mag/drives.h"
+#include "mag/filing.h"
 #include "mag/filing_run.h"
 #include "mag/mag_records.h"
 #include "mag/maginfo.h"
@@ -215,80 +216,6 @@ struct DriveAs {
     }
 };
 
-}  // namespace
-
-// The toolkit on a host nobody sees, for the screens' code that talvo-batch runs: a box that waits
-// for a key there ends the command (ScriptExhausted).
-HeadlessHost& attach_quiet_host() {
-    static HeadlessHost host;
-    // A key is given only where the screens' code waits for one, never taken by a poll.
-    host.polls_see_keys = false;
-    toolkit_attach(host);
-    video_init();
-    win_init();
-    return host;
-}
-
-bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const FileProgress& progress,
-                 std::string& error) {
-    if (payers.empty()) return error = "no payer to file", false;
-    std::vector<ReturnLock> locks(payers.size());
-    for (std::size_t i = 0; i < payers.size(); ++i)
-        if (!locks[i].take(payers[i])) return error = payers[i] + ": in use by another program", false;
-    FilingInfoPtr info = load_filing_info(payers[0]);
-    if (!info) return error = payers[0] + ": no filing information (" + payers[0] + ".ad3)", false;
-
-    // The writer's screens (a disk change, a write error) are shown to nobody.
-    attach_quiet_host();
-    DriveAs drive_as(drive);
-
-    filing_run_reset();
-    g_mag.info = info->info;
-    FilingProgress p;
-    p.payer_begun = progress.payer;
-    p.form = progress.form;
-    set_filing_progress(std::move(p));
-    g_run.drive_letter = 'A';
-    g_run.output_path = disk_file_path(g_run.drive_letter, 1, false);
-
-    bool ok = false;
-    try {
-        std::vector<std::string> further(payers.begin() + 1, payers.end());
-        bool any_forms = false;
-        for (const std::string& name : payers) {
-            if (!record1042_load(name.c_str(), false)) throw std::string(name + ": no such return here");
-            any_forms = any_forms || g_rec.r1042.form_count > 0;
-        }
-        if (!any_forms) throw std::string("no Form 1042-S to file");
-        if (estimate_disks(further, disk_capacity(g_mag.info)) != 1)
-            throw std::string("the payers need more than one disk of the capacity the filing information names");
-        record1042_load(payers[0].c_str(), false);
-        g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
-        g_run.output = mag_file_create(g_run.output_path);
-        g_run.output_bytes = 0;
-        if (!g_run.output) throw std::string("cannot create " + g_run.output_path);
-        g_run.disk_number = 1;
-        ok = true;
-        for (std::size_t i = 0; ok && i < payers.size(); ++i) {
-            record1042_load(payers[i].c_str(), false);
-            ok = file_payer(payers[i], i + 1 == payers.size()) != 0;
-        }
-        ok = ok && close_disk_file() != 0;
-        if (!ok) error = "the magnetic-media file could not be written to " + drive;
-    } catch (const std::string& why) {
-        error = why;
-    } catch (const ScriptExhausted&) {
-        error = "the magnetic-media file could not be written to " + drive;
-    }
-    if (g_run.output) std::fclose(g_run.output);
-    g_run.output = nullptr;
-    if (!ok && g_run.disk_number > 0) std::remove(g_run.output_path.c_str());
-    set_filing_progress({});
-    return ok;
-}
-
-namespace {
-
 // The job sink of the copies: the job's bytes rendered by the virtual printer to exactly the file
 // the "pdf:" destination names, written whole or not at all.
 class CopyJob : public PrintJob {
@@ -343,7 +270,101 @@ struct Env {
     }
 };
 
+// The toolkit on a host nobody sees, for the screens' code that talvo-batch runs: a box that waits
+// for a key there ends the command (ScriptExhausted).
+HeadlessHost& attach_quiet_host() {
+    static HeadlessHost host;
+    // A key is given only where the screens' code waits for one, never taken by a poll.
+    host.polls_see_keys = false;
+    toolkit_attach(host);
+    video_init();
+    win_init();
+    return host;
+}
+
 }  // namespace
+
+bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const std::string& transmittal,
+                 const FileProgress& progress, std::string& error) {
+    if (payers.empty()) return error = "no payer to file", false;
+    if (!transmittal.empty()) {
+        PrinterConfig config;
+        if (prn_read_config(config) == kPrinterNoConfig)
+            return error = "no printer chosen here (wdprnt) for the transmittal; choose one in prep1042 first", false;
+        if (file_exists(transmittal)) return error = transmittal + " exists; not overwritten", false;
+    }
+    std::vector<ReturnLock> locks(payers.size());
+    for (std::size_t i = 0; i < payers.size(); ++i)
+        if (!locks[i].take(payers[i])) return error = payers[i] + ": in use by another program", false;
+    FilingInfoPtr info = load_filing_info(payers[0]);
+    if (!info) return error = payers[0] + ": no filing information (" + payers[0] + ".ad3)", false;
+
+    // The writer's screens (a disk change, a write error) are shown to nobody.
+    attach_quiet_host();
+    DriveAs drive_as(drive);
+
+    filing_run_reset();
+    g_mag.info = info->info;
+    FilingProgress p;
+    p.payer_begun = progress.payer;
+    p.form = progress.form;
+    set_filing_progress(std::move(p));
+    g_run.drive_letter = 'A';
+    g_run.output_path = disk_file_path(g_run.drive_letter, 1, false);
+
+    bool ok = false;
+    try {
+        std::vector<std::string> further(payers.begin() + 1, payers.end());
+        bool any_forms = false;
+        for (const std::string& name : payers) {
+            if (!record1042_load(name.c_str(), false)) throw std::string(name + ": no such return here");
+            any_forms = any_forms || g_rec.r1042.form_count > 0;
+        }
+        if (!any_forms) throw std::string("no Form 1042-S to file");
+        if (estimate_disks(further, disk_capacity(g_mag.info)) != 1)
+            throw std::string("the payers need more than one disk of the capacity the filing information names");
+        record1042_load(payers[0].c_str(), false);
+        g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
+        g_run.output = mag_file_create(g_run.output_path);
+        g_run.output_bytes = 0;
+        if (!g_run.output) throw std::string("cannot create " + g_run.output_path);
+        g_run.disk_number = 1;
+        ok = true;
+        for (std::size_t i = 0; ok && i < payers.size(); ++i) {
+            record1042_load(payers[i].c_str(), false);
+            ok = file_payer(payers[i], i + 1 == payers.size()) != 0;
+        }
+        ok = ok && close_disk_file() != 0;
+        if (!ok) error = "the magnetic-media file could not be written to " + drive;
+    } catch (const std::string& why) {
+        error = why;
+    } catch (const ScriptExhausted&) {
+        error = "the magnetic-media file could not be written to " + drive;
+    }
+    if (g_run.output) std::fclose(g_run.output);
+    g_run.output = nullptr;
+    if (!ok && g_run.disk_number > 0) std::remove(g_run.output_path.c_str());
+    set_filing_progress({});
+    if (ok && !transmittal.empty()) {
+        // Forms 4804 and 4802 of this run, through the virtual printer.
+        const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
+        printer_port_set_pdf_sink(copy_job);
+        lpt1.set("pdf:" + transmittal);
+        lpt2.set("pdf:" + transmittal);
+        prn_reset();
+        bool printed = false;
+        try {
+            PrnJob job;
+            printed = print_transmittal() != 0;
+            printed = job.finish() == 0 && printed;
+        } catch (const ScriptExhausted&) {
+        }
+        vprint_register_pdf_sink();
+        if (!printed || !file_exists(transmittal))
+            return error = "the file was written, but the transmittal " + transmittal + " could not be", false;
+    }
+    return ok;
+}
 
 std::string copy_file_name(const std::string& ret, int form, const Record1042S& f) {
     char number[8];

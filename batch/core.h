@@ -48,9 +48,10 @@ struct FileProgress {
 // The filing run for the payers (the first as the current file) onto the folder `drive`, with the
 // first payer's filing information, exactly as the screens' run writes it. The payers are
 // expected to have passed check_return. False with `error` set when nothing could be filed (what
-// had been written is removed).
-bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const FileProgress& progress,
-                 std::string& error);
+// had been written is removed). With `transmittal`, Forms 4804 and 4802 of the run are rendered to
+// that PDF (never over an existing file) through the printer chosen for the programs.
+bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const std::string& transmittal,
+                 const FileProgress& progress, std::string& error);
 
 // One recipient's copies rendered to a PDF, as the index lists it.
 struct CopyFile {

@@ -19,14 +19,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: talvo-batch check [NAME...] [--csv FILE]\n"
-    "       talvo-batch file NAME... --drive DIR\n"
+    "       talvo-batch file NAME... --drive DIR [--transmittal PDF]\n"
     "       talvo-batch copies NAME... --pdf DIR\n"
     "       talvo-batch print [--what PARTS] [NAME...] [--pdf PATTERN]\n"
     "See talvo-batch --help.\n";
 
 const ProgramInfo kInfo = {
     "talvo-batch",
-    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR\ncopies NAME... --pdf DIR\n"
+    "check [NAME...] [--csv FILE]\nfile NAME... --drive DIR [--transmittal PDF]\ncopies NAME... --pdf DIR\n"
     "print [--what 1042,1042s,labels,4419,2758] [NAME...] [--pdf PATTERN]",
     "Works on many returns of the current folder at once, reading them only.\n\n"
     "  check    every check of the filing run and every rule of the entry screens, on every\n"
@@ -42,6 +42,7 @@ const ProgramInfo kInfo = {
     "           --pdf one PDF per return (%n in PATTERN: the return's name)\n\n"
     "  --csv FILE     check: the problems as a table too\n"
     "  --drive DIR    file: the folder the magnetic-media file 1042TAX is written to\n"
+    "  --transmittal PDF  file: Forms 4804 and 4802 of the run rendered to that PDF\n"
     "  --pdf DIR      copies: the folder the PDF files are written to\n"
     "  --pdf PATTERN  print: the PDF of each return; an existing file is never overwritten\n"
     "  --what PARTS   print: 1042, 1042s, labels, 4419, 2758, separated by commas\n"
@@ -212,7 +213,7 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
     if (command != "check" && command != "file" && command != "copies" && command != "print") return usage(err, command.empty() ? "" : "unknown command " + command);
 
     std::vector<std::string> names;
-    std::string csv_path, drive, pdf_dir, what = "1042,1042s";
+    std::string csv_path, drive, transmittal, pdf_dir, what = "1042,1042s";
     bool only_names = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -232,6 +233,8 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
             if (!value(what)) return usage(err, "--what needs the parts to print");
         } else if (a == "--pdf" && (command == "copies" || command == "print")) {
             if (!value(pdf_dir)) return usage(err, "--pdf needs a folder");
+        } else if (a == "--transmittal" && command == "file") {
+            if (!value(transmittal)) return usage(err, "--transmittal needs a PDF file name");
         } else if (a == "--drive" && command == "file") {
             if (!value(drive)) return usage(err, "--drive needs a folder");
         } else {
@@ -279,7 +282,7 @@ int talvo_batch_main(int argc, const char* const* argv, std::FILE* out, std::FIL
         if (n == 1 || n == count || n % 64 == 0) progress.step(current, n, count);
     };
     std::string error;
-    const bool ok = file_payers(names, drive, p, error);
+    const bool ok = file_payers(names, drive, transmittal, p, error);
     progress.done();
     if (!ok) {
         std::fprintf(err, "talvo-batch: %s; nothing filed\n", error.c_str());

@@ -310,6 +310,18 @@ TEST(BatchFile, TheScreensRunsBytesAndNothingWhenAPayerFails) {
     EXPECT_EQ(dir.read("out/1042TAX"), expected);
     EXPECT_EQ(dir.read("ACME.J97"), bytes_of(payers[0].second)) << "the forms are only read";
 
+    // The transmittal of the run through the virtual printer.
+    write_epson_config(dir);
+    std::filesystem::create_directory(dir.path / "out2");
+    r = batch({"file", "ACME", "BETA", "GAMMA", "--drive", "out2", "--transmittal", "t.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("out2/1042TAX"), expected);
+    if (have_pdftotext()) {
+        const std::string text = pdf_text((dir.path / "t.pdf").string());
+        EXPECT_NE(text.find("Form 4804"), std::string::npos) << text;
+        EXPECT_NE(text.find("Acme Trading Co"), std::string::npos) << text;
+    }
+
     // A broken form of the last payer: its report, and no file at all.
     std::filesystem::remove(dir.path / "out/1042TAX");
     Record1042S broken = good_form();
