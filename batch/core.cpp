@@ -93,18 +93,23 @@ void check_form(const std::string& name, int k, const Record1042S& form, const R
         s.form = &form;
         s.correction = correction;
         bool fault = false;
-        for (int line : split ? std::vector<int>{1, 2} : std::vector<int>{0}) {
-            s.line = line;
-            fault = fault || mag_number_fault(q_record_layout(), mag_build(q_record_layout(), s)) != 0;
+        const int lines[2][2] = {{0, 0}, {1, 2}};
+        for (int i = 0; i < (split ? 2 : 1) && !fault; ++i) {
+            s.line = lines[split][i];
+            fault = mag_number_fault(q_record_layout(), mag_build(q_record_layout(), s)) != 0;
         }
         if (fault) add("INCORRECT AMOUNT");
     }
     q_count += split ? 2 : 1;
     // The entry screen's rules, as a form typed field by field would meet them.
-    std::vector<std::string> cells = form_to_cells(form);
-    std::vector<std::string_view> values(cells.begin(), cells.end());
+    // Kept from form to form, so a form allocates next to nothing.
+    static std::vector<std::string> cells;
+    static std::vector<std::string_view> values;
+    static std::vector<CellFault> faults;
+    form_to_cells(form, cells);
+    values.assign(cells.begin(), cells.end());
+    faults.clear();
     Record1042S typed;
-    std::vector<CellFault> faults;
     if (!form_from_cells(values, payer, typed, faults))
         for (const CellFault& f : faults) add(std::string(csv_columns()[std::size_t(f.column)].name) + ": " + f.text);
 }
