@@ -585,6 +585,50 @@ void run_csv() {
     i.ref.push_back(ref_imported);
 }
 
+const char* kBatchCheck = "`talvo-batch check` of 300 returns of 50 forms";
+const char* kBatchCheckRef = "`cat` of the same returns' files to /dev/null";
+const char* kBatchCopies = "`talvo-batch copies` of one return (a PDF per form)";
+const char* kBatchCopiesRef = "`prn2pdf` of the same pages printed to a file";
+
+// talvo-batch: the check of a folder of returns beside reading their bytes, and the recipients'
+// copies of one large return beside the virtual printer rendering the same pages from a file.
+void run_batch() {
+    if (!have_program("talvo-batch", {kBatchCheck, kBatchCopies})) return;
+    {
+        WorkDir dir;
+        bool made = true;
+        for (int i = 1; made && i <= 300; ++i) {
+            char name[9];
+            std::snprintf(name, sizeof name, "R%03d", i);
+            made = gen_return(dir.str(), name, 50);
+        }
+        if (!need(made, "batch: the returns could not be generated")) return;
+        // Both through the shell; the check finds the totals the generator leaves to the program.
+        const double ours =
+            time_command({"/bin/sh", "-c", g_opt.bin + "/talvo-batch check >/dev/null; test $? -le 1"}, dir.str());
+        const double ref = time_command({"/bin/sh", "-c", "cat *.H97 *.J97 *.ad3 >/dev/null"}, dir.str());
+        if (!need(ours >= 0 && ref >= 0, "batch: the check failed")) return;
+        Figure& f = figure(kBatchCheck, "ms", kBatchCheckRef, 3.0);
+        f.measured.push_back(ours);
+        f.ref.push_back(ref);
+    }
+    if (!fs::exists(fs::path(g_opt.bin) / "prn2pdf")) return;
+    WorkDir dir;
+    if (!need(gen_return(dir.str(), "BIG", g_opt.forms), "batch: the return could not be generated")) return;
+    write_printer_type(dir);
+    fs::create_directory(dir.path / "pdf");
+    const double ours = time_command({g_opt.bin + "/talvo-batch", "copies", "BIG", "--pdf", "pdf"}, dir.str());
+    if (!need(ours >= 0, "batch: copies failed")) return;
+    if (!need(time_command({g_opt.tools + "/talvo_copies_prn", "BIG", "copies.prn"}, dir.str()) >= 0,
+              "batch: the copies could not be printed to a file"))
+        return;
+    const double ref = time_command({g_opt.bin + "/prn2pdf", "--type", "ibm", "copies.prn", "copies.pdf"}, dir.str());
+    if (!need(ref >= 0, "batch: prn2pdf failed")) return;
+    Figure& f = figure(kBatchCopies, "ms", kBatchCopiesRef, 3.0);
+    f.measured.push_back(ours);
+    f.ref.push_back(ref);
+}
+
 std::string machine() {
     std::ifstream in("/proc/cpuinfo");
     std::string line, model = "unknown CPU";
@@ -651,9 +695,11 @@ int main(int argc, char** argv) {
     figure(kPdfTime, "ms", kPdfRef, 2.0);
     figure(kPdfSize, "KiB", kPdfRef, 1.5);
     figure(kPdfWhole, "ms", kPdfRef, 2.0);
+    figure(kBatchCheck, "ms", kBatchCheckRef, 3.0);
+    figure(kBatchCopies, "ms", kBatchCopiesRef, 3.0);
     for (int run = 0; run < g_opt.runs; ++run) {
         // Reference and program alternate, so a slow moment of a shared machine hits both.
-        // --only picks groups by name (terminal, forms, filing, csv, print, pdf), e.g. "filing,print".
+        // --only picks groups by name (terminal, forms, filing, csv, print, pdf, batch), e.g. "filing,print".
         auto chosen = [](const char* group) {
             return g_opt.only.empty() || ("," + g_opt.only + ",").find(std::string(",") + group + ",") != std::string::npos;
         };
@@ -667,6 +713,7 @@ int main(int argc, char** argv) {
         if (chosen("csv")) run_csv();
         if (chosen("print")) run_print();
         if (chosen("pdf")) run_pdf();
+        if (chosen("batch")) run_batch();
         std::fprintf(stderr, "run %d of %d done\n", run + 1, g_opt.runs);
     }
     print_table();

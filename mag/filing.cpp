@@ -64,6 +64,7 @@ int stop(Progress& progress, const std::string& current) {
 
 int run_filing(const std::string& file_name) {
     filing_run_reset();
+    set_filing_progress(run_progress_window());
     const char* current = file_name.c_str();
     int letter = ask_drive_letter();
     if (letter < 0) return 0;

@@ -1,7 +1,11 @@
 #include "mag/run_ui.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "mag/writer.h"
 
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
@@ -19,4 +23,24 @@ void run_line(int h, int row, std::string_view text, int width) {
     std::string line(text.substr(0, std::size_t(width - 1)));
     line.resize(std::size_t(width - 1), ' ');
     win_puts(h, 2, row, line);
+}
+
+FilingProgress run_progress_window() {
+    auto window = std::make_shared<int>(0);
+    FilingProgress p;
+    p.payer_begun = [window](const std::string& name) {
+        *window = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
+        win_puts(*window, 2, 1, "File: " + name);
+    };
+    p.form = [window](int n, int count) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Form 1042-S, form # %-4dof %-4d", n, count);
+        win_puts(*window, 2, 2, line);
+        win_show(*window);
+    };
+    p.payer_done = [window] {
+        if (*window) win_close(*window);
+        *window = 0;
+    };
+    return p;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "returns/checks.h"
@@ -15,7 +16,6 @@
 #include "mag/validate.h"
 #include "platform/files.h"
 #include "returns/return_store.h"
-#include "toolkit/screen.h"
 
 FilingRun g_run;
 
@@ -35,6 +35,8 @@ struct Gathered {
 Gathered g_gathered;
 
 constexpr std::size_t kGatherBytes = 256 * 1024;
+
+FilingProgress g_progress;
 
 }  // namespace
 
@@ -275,7 +277,7 @@ int write_y_record() {
 namespace {
 
 // The forms and the W record of a payer whose Form 1042 counts Forms 1042-S.
-int file_forms(int window, const std::string& name) {
+int file_forms(const std::string& name) {
     if (!write_t_record()) return 0;
     ReturnStore j97;
     if (j97.open_existing(name.c_str()) != StoreStatus::ok) return 0;
@@ -284,10 +286,7 @@ int file_forms(int window, const std::string& name) {
     // A form the file holds only in part, or not at all, keeps the rest of the record empty and is
     // checked as it stands.
     StoreStatus read = j97.for_each(count, [&](int n, const Record1042S& form) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Form 1042-S, form # %-4dof %-4d", n, count);
-        win_puts(window, 2, 2, line);
-        win_show(window);
+        if (g_progress.form) g_progress.form(n, count);
         g_rec.r1042s = form;
         return written = write_q_record(n);
     });
@@ -297,10 +296,11 @@ int file_forms(int window, const std::string& name) {
 
 }  // namespace
 
+void set_filing_progress(FilingProgress progress) { g_progress = std::move(progress); }
+
 int file_payer(const std::string& name, bool last) {
-    int window = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
-    win_puts(window, 2, 1, "File: " + name);
-    int ok = g_rec.r1042.form_count > 0 ? file_forms(window, name) : 1;
+    if (g_progress.payer_begun) g_progress.payer_begun(name);
+    int ok = g_rec.r1042.form_count > 0 ? file_forms(name) : 1;
     // A run that stops here leaves the records filed so far on the disk.
     if (!ok) settle();
     if (ok) {
@@ -313,6 +313,6 @@ int file_payer(const std::string& name, bool last) {
         g_run.payer_q_count = 0;
         if (last) ok = write_y_record();
     }
-    win_close(window);
+    if (g_progress.payer_done) g_progress.payer_done();
     return ok;
 }

@@ -5,6 +5,7 @@
 // returning 0.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "mag/mag_records.h"
@@ -21,6 +22,18 @@ int write_q_record(int form_number);
 int write_q_records_split(int form_number);
 int write_w_record();
 int write_y_record();
+
+// What the writer tells of its progress while it files a payer: the payer begun (its file's base
+// name), each Form 1042-S before it is filed (n of count), the payer done. The run's screens show
+// it in a window; a program without screens prints it or shows nothing. A part left empty is not
+// called.
+struct FilingProgress {
+    std::function<void(const std::string& name)> payer_begun;
+    std::function<void(int n, int count)> form;
+    std::function<void()> payer_done;
+};
+// The progress of the payers filed from now on (the default shows nothing).
+void set_filing_progress(FilingProgress progress);
 
 // Files one payer: its records (when its Form 1042 counts Forms 1042-S) read from <name>.J97,
 // opened read-only; its summary; with last, the Y record. 1 when done, 0 when the run must stop.

@@ -359,6 +359,15 @@ int print_1042s_set() {
     return prn_puts(g_prn.codes.ff) ? 0 : 1;
 }
 
+int print_1042s_recipient_copies() {
+    for (const CopyRow& row : kCopySet) {
+        if (std::strcmp(row.line1, "for Recipient") != 0) continue;
+        if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
+        if (prn_puts(g_prn.codes.*row.after)) return 0;
+    }
+    return prn_puts(g_prn.codes.ff) ? 0 : 1;
+}
+
 int print_codes_page() {
     if (!prn_ready()) return 0;
     return print_layout(codes_page_layout());

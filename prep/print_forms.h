@@ -11,6 +11,9 @@
 int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* copy_line2);
 // The five copies with their separators, then the explanation of codes; 0 as soon as one fails.
 int print_1042s_set();
+// The recipient's copies of the Form 1042-S in memory (C, D and B with the separators of the copy
+// set), then a form feed; 0 as soon as one fails.
+int print_1042s_recipient_copies();
 // The "Explanation of Codes" page.
 int print_codes_page();
 // Asks for the number of the first record to print (Esc: 1).
