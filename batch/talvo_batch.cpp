@@ -176,6 +176,8 @@ int copies(const std::vector<std::string>& names, const std::string& dir, std::F
     std::vector<CopyFile> made;
     std::vector<std::string> errors;
     Progress progress(err);
+    // Thousands of new files into one folder: the folder is read for killed saves' leftovers once.
+    DeferredTemporarySweep sweep;
     for (const std::string& name : names) {
         recipient_copies(name, dir, made, errors, [&](int n, int count) { progress.step(name, n, count); });
         progress.done();

@@ -7,10 +7,15 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,15 +187,22 @@ bool same_file(int fd, const std::string& path) {
     return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A temporary file's name of any base: ".<base>.tmp" and six characters.
+bool temporary_name(std::string_view n) {
+    const std::size_t infix = std::strlen(kTempInfix);
+    return n.size() > 1 + infix + 6 && n[0] == '.' && n.compare(n.size() - 6 - infix, infix, kTempInfix) == 0;
+}
+
 // Removes the temporary files of `base` in `dir` that saves killed on the way left behind (a
 // regular file under the temporary name that no save holds); links and other things planted
-// under such a name are left alone.
+// under such a name are left alone. An empty prefix: the temporary files of every base.
 void remove_abandoned_temporaries(const std::string& dir, const std::string& prefix, const std::string& path_prefix) {
     std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
     if (!d) return;
     while (dirent* e = readdir(d.get())) {
         std::string_view n = e->d_name;
-        if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
+        if (prefix.empty() ? !temporary_name(n) : n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0)
+            continue;
         const std::string path = path_prefix + std::string(n);
         int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -200,6 +212,10 @@ void remove_abandoned_temporaries(const std::string& dir, const std::string& pre
         ::close(fd);
     }
 }
+
+// The folders written to while a DeferredTemporarySweep is in scope (with their path prefixes);
+// null when none is.
+std::vector<std::pair<std::string, std::string>>* g_deferred_sweep = nullptr;
 
 mode_t new_file_mode() {
     mode_t mask = ::umask(0);
@@ -240,12 +256,33 @@ bool replace_file(const std::string& path, const void* data, std::size_t size) {
     const int err = errno;
     if (!ok) ::unlink(tmp.c_str());
     ::close(fd);  // after fsync and rename a failing close changes nothing
-    if (ok) remove_abandoned_temporaries(dir, prefix, path_prefix);
+    if (ok && g_deferred_sweep) {
+        auto& dirs = *g_deferred_sweep;
+        if (std::find(dirs.begin(), dirs.end(), std::make_pair(dir, path_prefix)) == dirs.end())
+            dirs.emplace_back(dir, path_prefix);
+    } else if (ok) {
+        remove_abandoned_temporaries(dir, prefix, path_prefix);
+    }
     errno = err;
     return ok;
 }
 
 }  // namespace
+
+namespace {
+int g_deferred_depth = 0;  // scopes open; the outermost one sweeps
+}  // namespace
+
+DeferredTemporarySweep::DeferredTemporarySweep() {
+    if (g_deferred_depth++ == 0) g_deferred_sweep = new std::vector<std::pair<std::string, std::string>>;
+}
+
+DeferredTemporarySweep::~DeferredTemporarySweep() {
+    if (--g_deferred_depth > 0) return;
+    for (const auto& [dir, path_prefix] : *g_deferred_sweep) remove_abandoned_temporaries(dir, "", path_prefix);
+    delete g_deferred_sweep;
+    g_deferred_sweep = nullptr;
+}
 
 bool write_file_atomic(const std::string& name, const void* data, std::size_t size, WriteTarget target) {
     errno = 0;

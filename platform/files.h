@@ -46,6 +46,17 @@ enum class WriteTarget {
 bool write_file_atomic(const std::string& name, const void* data, std::size_t size,
                        WriteTarget target = WriteTarget::DataFile);
 
+// While one exists, whole-file writes leave the removal of killed saves' temporary files to the
+// end of its scope, done then once for each folder written to (every base name at once): a program
+// that writes thousands of new files into one folder reads the folder once, not once a file.
+class DeferredTemporarySweep {
+public:
+    DeferredTemporarySweep();
+    ~DeferredTemporarySweep();
+    DeferredTemporarySweep(const DeferredTemporarySweep&) = delete;
+    DeferredTemporarySweep& operator=(const DeferredTemporarySweep&) = delete;
+};
+
 // False (errno EPERM) when a data file's name is a symbolic link of another user (or a chain of
 // links that cannot be followed): such a file is never written through.
 bool data_file_link_ok(const std::string& name);

@@ -144,6 +144,26 @@ TEST(AtomicWrite, TemporaryFilesOfKilledSavesGoButNotThoseBeingWritten) {
     ::close(busy);
 }
 
+// Within a deferred sweep, leftovers of killed saves of every name in the folders written to go
+// once, when the scope ends; those being written stay, and so does what was planted.
+TEST(AtomicWrite, ADeferredSweepRemovesLeftoversOnceAtItsEnd) {
+    TempDir dir;
+    dir.write(".A.pdf.tmpAbC123", "left by a killed save");
+    dir.write(".OTHER.H97.tmpXyZ789", "left by a killed save of another file");
+    dir.write("victim", "theirs");
+    ASSERT_EQ(::symlink("victim", ".B.pdf.tmpPlant1"), 0);
+    {
+        DeferredTemporarySweep sweep;
+        for (const char* name : {"A.pdf", "B.pdf"}) ASSERT_TRUE(write_file_atomic(name, "pdf", 3, WriteTarget::Output));
+        EXPECT_TRUE(dir.exists(".A.pdf.tmpAbC123"));  // not yet: the folder is read once, at the end
+    }
+    EXPECT_FALSE(dir.exists(".A.pdf.tmpAbC123"));
+    EXPECT_FALSE(dir.exists(".OTHER.H97.tmpXyZ789"));
+    EXPECT_TRUE(is_link(".B.pdf.tmpPlant1"));
+    EXPECT_EQ(dir.read("victim"), "theirs");
+    EXPECT_EQ(dir.read("B.pdf"), "pdf");
+}
+
 TEST(AtomicWrite, LinksFifosAndDevicesUnderTheName) {
     TempDir dir;
     std::filesystem::create_directory("real");
