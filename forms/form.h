@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 
 // One entry of a screen field table. A table ends with an entry whose column is 0.

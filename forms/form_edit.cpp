@@ -10,6 +10,7 @@
 #include "forms/form.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 
@@ -249,7 +250,7 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         g_form.typing = &f;
         const UnderscoreRule caller_rule = g_underscore_rule;
         g_underscore_rule = engine.underscores;
-        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only);
+        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only, &g_ed.moved_up);
         g_underscore_rule = caller_rule;
         g_form.typing = nullptr;
 

@@ -15,6 +15,7 @@
 #include "mag/writer.h"
 #include "returns/return_store.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 

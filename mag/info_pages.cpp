@@ -17,6 +17,7 @@
 #include "toolkit/calc.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/screen.h"

@@ -19,6 +19,7 @@
 #include "prep/return_file.h"
 #include "returns/session.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"

@@ -16,6 +16,7 @@
 #include "returns/session.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"

@@ -13,6 +13,7 @@
 #include "platform/printer_port.h"
 #include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
