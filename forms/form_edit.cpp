@@ -9,7 +9,7 @@
 #include "text/format.h"
 #include "forms/form.h"
 #include "forms/form_cursor.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"

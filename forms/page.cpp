@@ -1,6 +1,6 @@
 #include "forms/page.h"
 
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "mag/magmedia.h"
 #include "toolkit/file_label.h"
 #include "toolkit/calc.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"

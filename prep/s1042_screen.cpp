@@ -14,7 +14,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "returns/session.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/menu.h"

@@ -8,7 +8,7 @@
 #include "forms/form.h"
 #include "forms/form_cursor.h"
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 
