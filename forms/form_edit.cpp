@@ -148,8 +148,8 @@ void draw_page(const FieldDef* table, int count) {
     for (g_ed.cur_field = 0; g_ed.cur_field < count; ++g_ed.cur_field) {
         const FieldDef& f = table[g_ed.cur_field];
         std::uint8_t prompt = mono() ? g_video.normal : colour(f.prompt_fg, f.prompt_bg);
-        if (f.edit_bg == kMarker) prompt = std::uint8_t(g_video.normal | 0x08);
-        bool status = f.prompt_fg == kMarker;
+        if (f.kind == FieldKind::Title) prompt = std::uint8_t(g_video.normal | 0x08);
+        bool status = f.kind == FieldKind::Status;
         if (status) {
             prompt = mono() ? kMonoHighlight : kStatusColour;
             win_blank(f.column, f.row, f.width, prompt);
@@ -196,10 +196,10 @@ void form_settle_typing(const FormEngine& engine) {
     const FieldDef* f = g_form.typing;
     if (!f) return;
     g_form.typing = nullptr;
-    if (f->prompt_bg == kMarker) return;
+    if (f->kind == FieldKind::ReadOnly) return;
     // As leaving the field would: a valid amount gets its format, a valid date its six digits.
     if (f->width == 10) fmt_amount(f->buffer);  // leaves a text that is no amount as it is
-    if (f->width == 8 && f->edit_fg != kMarker && engine.date_check) date_normalize(f->buffer);
+    if (f->width == 8 && f->kind != FieldKind::NotDate && engine.date_check) date_normalize(f->buffer);
 }
 
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
@@ -226,7 +226,7 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         const int here = cursor.field();
         const FieldDef& f = table[here];
         win_gotoxy(field_col(f), f.row);
-        const bool read_only = f.prompt_bg == kMarker;
+        const bool read_only = f.kind == FieldKind::ReadOnly;
         g_form.typing = &f;
         const UnderscoreRule caller_rule = g_underscore_rule;
         g_underscore_rule = engine.underscores;
@@ -246,7 +246,7 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
             else
                 show_box(*box_for(engine, kTooLargeBox), cursor);
         }
-        if (f.width == 8 && f.edit_fg != kMarker && engine.date_check && !read_only) {
+        if (f.width == 8 && f.kind != FieldKind::NotDate && engine.date_check && !read_only) {
             if (!date_check(field_text(f)) && std::strlen(f.buffer) != 6) show_box(*box_for(engine, kDateBox), cursor);
             date_normalize(f.buffer);
             redraw_resting(f);

@@ -23,15 +23,15 @@ struct Page {
 
     Page()
         : table{
-              {2, 2, "TITLE", dummy, 0, 0, 2, 0, 3},
+              {2, 2, "TITLE", dummy, 0, 0, 2, 0, 3, FieldKind::Title},
               {3, 4, "Name", name, 20, 0, 2, 0, 7},
               {3, 5, "Amount", amount, 10, 0, 2, 0, 7},
-              {3, 6, "Total", total, 10, 0, 3, 0, 7},
+              {3, 6, "Total", total, 10, 0, 3, 0, 7, FieldKind::ReadOnly},
               {3, 7, "Date", date, 8, 0, 2, 0, 7},
-              {3, 8, "Code", other, 8, 0, 2, 3, 7},
-              {1, 25, "", g_ed.key_help, 49, 3, 2, 0, 7},
-              {51, 25, "FORM:", g_ed.form_label, 6, 3, 2, 0, 7},
-              {63, 25, "FILE:", g_ed.file_label, 12, 3, 2, 0, 7},
+              {3, 8, "Code", other, 8, 0, 2, 3, 7, FieldKind::NotDate},
+              {1, 25, "", g_ed.key_help, 49, 3, 2, 0, 7, FieldKind::Status},
+              {51, 25, "FORM:", g_ed.form_label, 6, 3, 2, 0, 7, FieldKind::Status},
+              {63, 25, "FILE:", g_ed.file_label, 12, 3, 2, 0, 7, FieldKind::Status},
               {0, 0, "", nullptr, 0, 0, 0, 0, 0},
           } {}
 };
