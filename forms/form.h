@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 

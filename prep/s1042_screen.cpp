@@ -15,7 +15,6 @@
 #include "prep/return_file.h"
 #include "returns/session.h"
 #include "toolkit/form_status.h"
-#include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"

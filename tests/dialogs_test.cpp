@@ -10,7 +10,6 @@
 #include "returns/session.h"
 #include "tests/test_support.h"
 #include "toolkit/help.h"
-#include "toolkit/kbd.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
