@@ -13,7 +13,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "prep/s1042_screen.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/screen.h"
 
 namespace {

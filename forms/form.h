@@ -4,8 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
+
+// What an entry of a field table is, and so how the form editor treats it.
+enum class FieldKind : std::uint8_t {
+    Input,     // a field the user types in; with width 0 a plain prompt (title, label, rule line)
+    NotDate,   // an input of width 8 that is no date: the date check passes it by
+    ReadOnly,  // a cursor stop that cannot be changed (a computed total)
+    Status,    // display only, in the status colours; the cursor does not stop on it
+    Title,     // a prompt with no field, drawn bright
+};
 
 // One entry of a screen field table. A table ends with an entry whose column is 0.
 struct FieldDef {
@@ -14,16 +23,17 @@ struct FieldDef {
     const char* prompt;      // prompt text; the field starts one column after it
     char* buffer;            // width + 1 bytes
     std::int16_t width;      // 0: prompt-only entry
-    std::int16_t prompt_fg;  // 3: status field (display only, status colours)
-    std::int16_t prompt_bg;  // 3: read-only field (a cursor stop that cannot be changed)
-    std::int16_t edit_fg;    // on a width-8 field, 3: not a date
-    std::int16_t edit_bg;    // on a prompt-only entry, 3: bright prompt (title line)
+    std::int16_t prompt_fg;  // the prompt's colours
+    std::int16_t prompt_bg;
+    std::int16_t edit_fg;    // the field's colours while it is edited
+    std::int16_t edit_bg;
+    FieldKind kind = FieldKind::Input;
 };
 
 constexpr int kMaxFieldEntries = 999;
 
-// The colour values of the tables, and the marker value 3.
-constexpr std::int16_t kBlack = 0, kGreen = 2, kMarker = 3, kLightGrey = 7;
+// The colour values of the tables.
+constexpr std::int16_t kBlack = 0, kGreen = 2, kCyan = 3, kLightGrey = 7;
 
 // Verdicts a field hook returns.
 enum Verdict : int {
@@ -93,7 +103,7 @@ constexpr int kFormAltH = 114;
 int form_page_key(int key, int& page, int page_count);
 
 // True for an entry the cursor stops on.
-inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.prompt_fg != kMarker; }
+inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.kind != FieldKind::Status; }
 
 // The field whose line editor is waiting for keys, while one is: an emergency end (Ctrl-Break, the
 // terminal closing) interrupts it there.

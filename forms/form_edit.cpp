@@ -8,8 +8,10 @@
 
 #include "text/format.h"
 #include "forms/form.h"
-#include "toolkit/editor_state.h"
+#include "forms/form_cursor.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 
@@ -146,8 +148,8 @@ void draw_page(const FieldDef* table, int count) {
     for (g_ed.cur_field = 0; g_ed.cur_field < count; ++g_ed.cur_field) {
         const FieldDef& f = table[g_ed.cur_field];
         std::uint8_t prompt = mono() ? g_video.normal : colour(f.prompt_fg, f.prompt_bg);
-        if (f.edit_bg == kMarker) prompt = std::uint8_t(g_video.normal | 0x08);
-        bool status = f.prompt_fg == kMarker;
+        if (f.kind == FieldKind::Title) prompt = std::uint8_t(g_video.normal | 0x08);
+        bool status = f.kind == FieldKind::Status;
         if (status) {
             prompt = mono() ? kMonoHighlight : kStatusColour;
             win_blank(f.column, f.row, f.width, prompt);
@@ -163,29 +165,15 @@ void draw_page(const FieldDef* table, int count) {
     }
 }
 
-// Keeps the cursor on a field after a message: the ending key then brings it back.
-void hold(int count) {
-    if (g_ed.moved_up == 0) g_ed.cur_field = std::max(0, g_ed.cur_field - 1);
-    else g_ed.cur_field = std::min(count, g_ed.cur_field + 1);
-}
-
-void show_box(const VerdictBox& b, int count) {
+void show_box(const VerdictBox& b, FormCursor& cursor) {
     MsgBox box = b.box;
     box.raw_key = b.raw_key;
     msg_box(box, b.lines, b.count);
-    if (!b.hold_unless_up || g_ed.moved_up == 0) hold(count);
-}
-
-int next_stop(const FieldDef* table, int count, int from) {
-    for (int i = from; i < count; ++i)
-        if (is_stop(table[i])) return i;
-    return count;
-}
-
-int prev_stop(const FieldDef* table, int from) {
-    for (int i = from; i >= 0; --i)
-        if (is_stop(table[i])) return i;
-    return -1;
+    // The cursor stays on the field: the key that ended it brings it back.
+    if (!b.hold_unless_up || g_ed.moved_up == 0) {
+        cursor.hold(g_ed.moved_up != 0);
+        g_ed.cur_field = cursor.field();
+    }
 }
 
 }  // namespace
@@ -208,10 +196,10 @@ void form_settle_typing(const FormEngine& engine) {
     const FieldDef* f = g_form.typing;
     if (!f) return;
     g_form.typing = nullptr;
-    if (f->prompt_bg == kMarker) return;
+    if (f->kind == FieldKind::ReadOnly) return;
     // As leaving the field would: a valid amount gets its format, a valid date its six digits.
     if (f->width == 10) fmt_amount(f->buffer);  // leaves a text that is no amount as it is
-    if (f->width == 8 && f->edit_fg != kMarker && engine.date_check) date_normalize(f->buffer);
+    if (f->width == 8 && f->kind != FieldKind::NotDate && engine.date_check) date_normalize(f->buffer);
 }
 
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
@@ -227,29 +215,22 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
     }
     draw_page(table, count);
 
-    int index = start_mode == 1 ? g_ed.resume_field : start_mode == 2 ? g_ed.resume_field_alt : 0;
-    if (start_mode == 4) {
-        index = prev_stop(table, count - 1);
-    } else {
-        index = next_stop(table, count, std::clamp(index, 0, count));
-        // A remembered field past the last stop resumes on the last one.
-        if (index >= count) index = prev_stop(table, count - 1);
-    }
-    if (index < 0) {
+    FormCursor cursor(table, count);
+    if (!cursor.start(start_mode, g_ed.resume_field, g_ed.resume_field_alt)) {
         g_video.attr = saved_attr;
         return 1;  // a table without a cursor stop cannot be edited
     }
-    g_ed.cur_field = index;
+    g_ed.cur_field = cursor.field();
 
     for (;;) {
-        const int here = g_ed.cur_field;
+        const int here = cursor.field();
         const FieldDef& f = table[here];
         win_gotoxy(field_col(f), f.row);
-        const bool read_only = f.prompt_bg == kMarker;
+        const bool read_only = f.kind == FieldKind::ReadOnly;
         g_form.typing = &f;
         const UnderscoreRule caller_rule = g_underscore_rule;
         g_underscore_rule = engine.underscores;
-        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only);
+        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only, &g_ed.moved_up);
         g_underscore_rule = caller_rule;
         g_form.typing = nullptr;
 
@@ -259,14 +240,14 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         // for correcting; the totals never count it as another figure.
         if (f.width == 10 && !read_only) {
             if (!is_number(field_text(f)))
-                show_box(*box_for(engine, kAmountBox), count);
+                show_box(*box_for(engine, kAmountBox), cursor);
             else if (fmt_amount(f.buffer))
                 redraw_resting(f);
             else
-                show_box(*box_for(engine, kTooLargeBox), count);
+                show_box(*box_for(engine, kTooLargeBox), cursor);
         }
-        if (f.width == 8 && f.edit_fg != kMarker && engine.date_check && !read_only) {
-            if (!date_check(field_text(f)) && std::strlen(f.buffer) != 6) show_box(*box_for(engine, kDateBox), count);
+        if (f.width == 8 && f.kind != FieldKind::NotDate && engine.date_check && !read_only) {
+            if (!date_check(field_text(f)) && std::strlen(f.buffer) != 6) show_box(*box_for(engine, kDateBox), cursor);
             date_normalize(f.buffer);
             redraw_resting(f);
         }
@@ -279,54 +260,22 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
                 if (verdict == kBellRetry) bell();
                 continue;
             }
-            show_box(*b, count);
+            show_box(*b, cursor);
         }
         if (!g_form.told.empty()) {
             box_total_too_large(g_form.told);
             g_form.told.clear();
         }
 
-        switch (key) {
-        case kScanAltC:
-        case kScanAltL:
-        case kScanAltF:
-        case kScanF4:
-        case kScanAltM:
-        case kKeyEsc:
-        case kScanPgUp:
-        case kScanPgDn:
+        // Only into an amount the user may type: computed totals keep their figures. Without a
+        // result yet there is nothing to paste: the field keeps its value.
+        if (key == kScanAltP && f.width == 10 && !read_only && g_ed.calc_result[0] != '\0')
+            std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
+        int ends = cursor.apply(key, here);
+        g_ed.cur_field = cursor.field();
+        if (ends) {
             g_video.attr = saved_attr;
-            return key;
-        case kScanAltH:
-            g_video.attr = saved_attr;
-            return kFormAltH;
-        case kScanAltP:
-            // Without a result yet there is nothing to paste: the field keeps its value.
-            // Only into an amount the user may type: computed totals keep their figures.
-            if (f.width == 10 && !read_only && g_ed.calc_result[0] != '\0')
-                std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
-            g_ed.cur_field = here;
-            break;
-        case kKeyEnter:
-        case kScanDown: {
-            int next = next_stop(table, count, g_ed.cur_field + 1);
-            if (next >= count) {
-                g_video.attr = saved_attr;
-                return key;
-            }
-            g_ed.cur_field = next;
-            break;
-        }
-        case kScanUp: {
-            int prev = prev_stop(table, g_ed.cur_field - 1);
-            if (prev < 0) {
-                g_video.attr = saved_attr;
-                return key;
-            }
-            g_ed.cur_field = prev;
-            break;
-        }
-        default: break;
+            return ends;
         }
     }
 }

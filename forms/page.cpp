@@ -1,14 +1,16 @@
 #include "forms/page.h"
 
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 
 char g_no_buffer[2];  // what prompt-only entries point at: never shown, never edited
 
-FieldDef entry(int col, int row, const char* prompt, char* buffer, int width, int pfg, int pbg, int efg, int ebg) {
+FieldDef entry(int col, int row, const char* prompt, char* buffer, int width, int pfg, int pbg, int efg, int ebg,
+               FieldKind kind) {
     return FieldDef{std::int16_t(col), std::int16_t(row), prompt, buffer ? buffer : g_no_buffer,
-                    std::int16_t(width), std::int16_t(pfg), std::int16_t(pbg), std::int16_t(efg), std::int16_t(ebg)};
+                    std::int16_t(width), std::int16_t(pfg), std::int16_t(pbg), std::int16_t(efg), std::int16_t(ebg),
+                    kind};
 }
 
 }  // namespace
@@ -19,32 +21,33 @@ std::deque<std::string>& page_texts() {
 }
 
 PageBuilder& PageBuilder::label(int col, int row, const char* prompt, bool bright) {
-    entries.push_back(entry(col, row, prompt, nullptr, 0, kBlack, kGreen, kBlack, bright ? kMarker : kLightGrey));
+    entries.push_back(entry(col, row, prompt, nullptr, 0, kBlack, kGreen, kBlack, bright ? kCyan : kLightGrey,
+                            bright ? FieldKind::Title : FieldKind::Input));
     return *this;
 }
 
 PageBuilder& PageBuilder::status_label(int col, int row, const char* prompt) {
-    entries.push_back(entry(col, row, prompt, nullptr, 0, kMarker, kGreen, kBlack, kLightGrey));
+    entries.push_back(entry(col, row, prompt, nullptr, 0, kCyan, kGreen, kBlack, kLightGrey, FieldKind::Status));
     return *this;
 }
 
 PageBuilder& PageBuilder::input(int col, int row, const char* prompt, char* buffer, int width) {
-    entries.push_back(entry(col, row, prompt, buffer, width, kBlack, kGreen, kBlack, kLightGrey));
+    entries.push_back(entry(col, row, prompt, buffer, width, kBlack, kGreen, kBlack, kLightGrey, FieldKind::Input));
     return *this;
 }
 
 PageBuilder& PageBuilder::input_not_date(int col, int row, const char* prompt, char* buffer, int width) {
-    entries.push_back(entry(col, row, prompt, buffer, width, kBlack, kGreen, kMarker, kLightGrey));
+    entries.push_back(entry(col, row, prompt, buffer, width, kBlack, kGreen, kCyan, kLightGrey, FieldKind::NotDate));
     return *this;
 }
 
 PageBuilder& PageBuilder::read_only(int col, int row, const char* prompt, char* buffer, int width) {
-    entries.push_back(entry(col, row, prompt, buffer, width, kBlack, kMarker, kBlack, kLightGrey));
+    entries.push_back(entry(col, row, prompt, buffer, width, kBlack, kCyan, kBlack, kLightGrey, FieldKind::ReadOnly));
     return *this;
 }
 
 PageBuilder& PageBuilder::status(int col, int row, const char* prompt, char* buffer, int width) {
-    entries.push_back(entry(col, row, prompt, buffer, width, kMarker, kGreen, kBlack, kLightGrey));
+    entries.push_back(entry(col, row, prompt, buffer, width, kCyan, kGreen, kBlack, kLightGrey, FieldKind::Status));
     return *this;
 }
 

@@ -13,6 +13,7 @@
 #include "mag/run_ui.h"
 #include "platform/files.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 

@@ -14,7 +14,7 @@
 #include "mag/run_ui.h"
 #include "mag/writer.h"
 #include "returns/return_store.h"
-#include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 

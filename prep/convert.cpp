@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 

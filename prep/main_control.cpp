@@ -18,7 +18,7 @@
 #include "prep/return_file.h"
 #include "prep/s1042_screen.h"
 #include "returns/session.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"

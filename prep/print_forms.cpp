@@ -18,7 +18,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "returns/session.h"
-#include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"

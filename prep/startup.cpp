@@ -11,6 +11,7 @@
 #include "returns/session.h"
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/screen.h"

@@ -16,7 +16,7 @@
 #include "returns/records.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 

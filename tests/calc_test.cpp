@@ -10,7 +10,7 @@
 #include "forms/form.h"
 #include "tests/test_support.h"
 #include "toolkit/calc.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/printer.h"
 
 namespace {
@@ -104,7 +104,7 @@ TEST(Calc, OperationTable) {
     };
     for (const Case& c : cases) {
         Screen s;
-        g_ed = EditorState{};
+        g_ed = FormStatus{};
         EXPECT_EQ(run(s, c.keys), c.result) << c.name;
         EXPECT_EQ(s.host.bells, c.bells) << c.name;
     }
@@ -126,7 +126,7 @@ TEST(Calc, KeypadPictureAndPrecisionToggle) {
 
 TEST(Calc, ResultOutlivesTheCalculatorAndPastes) {
     Screen s;
-    g_ed = EditorState{};
+    g_ed = FormStatus{};
     EXPECT_EQ(run(s, "12.5\r+"), "     12.50");
     // Alt+P in the entry at the next opening recalls it; 2 more make 14.50.
     EXPECT_EQ(run(s, "^+2\r+"), "     14.50");

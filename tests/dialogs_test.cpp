@@ -10,7 +10,6 @@
 #include "returns/session.h"
 #include "tests/test_support.h"
 #include "toolkit/help.h"
-#include "toolkit/kbd.h"
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
@@ -221,6 +220,42 @@ TEST(Picker, MovesScrollsAndPages) {
         s.host.type("\r");
         EXPECT_EQ(pick(s, names(c.entries)), c.chosen);
         EXPECT_NE(s.row(2).find("F" + std::to_string(100 + c.top_row_entry)), std::string::npos) << s.row(2);
+    }
+}
+
+// The choice alone: where each key leaves the highlight and the window, and what it asks to paint.
+TEST(Picker, ModelKeyTable) {
+    const char* const list[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", nullptr};
+    using P = PickShow;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> scans;  // scan codes; a letter as itself
+        int selected, top;
+        P show;
+        bool done;
+    } cases[] = {
+        {"Down inside the window moves", {kScanDown}, 1, 0, P::Move, false},
+        {"Down past the last row scrolls", {kScanDown, kScanDown, kScanDown}, 3, 1, P::ScrollUp, false},
+        {"Up past the first row scrolls back", {kScanDown, kScanDown, kScanDown, kScanUp, kScanUp, kScanUp}, 0, 0,
+         P::ScrollDown, false},
+        {"Up on the first does nothing", {kScanUp}, 0, 0, P::Nothing, false},
+        {"PgDn shows the next window", {kScanPgDn}, 3, 3, P::Redraw, false},
+        {"a letter in view moves", {'c'}, 2, 0, P::Move, false},
+        {"a letter out of view redraws", {'e'}, 4, 4, P::Redraw, false},
+        {"Enter ends", {kScanDown, kKeyEnter}, 1, 0, P::Nothing, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickListModel m(list, 3, 12);
+        PickOutcome out;
+        for (std::uint8_t k : c.scans) {
+            bool ch = k == kKeyEnter || (k >= 'a' && k <= 'z');
+            out = m.apply(ch ? k : 0, ch ? 0 : k);
+        }
+        EXPECT_EQ(m.selected(), c.selected);
+        EXPECT_EQ(m.top(), c.top);
+        EXPECT_EQ(int(out.show), int(c.show));
+        EXPECT_EQ(out.done, c.done);
     }
 }
 

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "forms/form.h"
+#include "forms/form_cursor.h"
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ struct Page {
 
     Page()
         : table{
-              {2, 2, "TITLE", dummy, 0, 0, 2, 0, 3},
+              {2, 2, "TITLE", dummy, 0, 0, 2, 0, 3, FieldKind::Title},
               {3, 4, "Name", name, 20, 0, 2, 0, 7},
               {3, 5, "Amount", amount, 10, 0, 2, 0, 7},
-              {3, 6, "Total", total, 10, 0, 3, 0, 7},
+              {3, 6, "Total", total, 10, 0, 3, 0, 7, FieldKind::ReadOnly},
               {3, 7, "Date", date, 8, 0, 2, 0, 7},
-              {3, 8, "Code", other, 8, 0, 2, 3, 7},
-              {1, 25, "", g_ed.key_help, 49, 3, 2, 0, 7},
-              {51, 25, "FORM:", g_ed.form_label, 6, 3, 2, 0, 7},
-              {63, 25, "FILE:", g_ed.file_label, 12, 3, 2, 0, 7},
+              {3, 8, "Code", other, 8, 0, 2, 3, 7, FieldKind::NotDate},
+              {1, 25, "", g_ed.key_help, 49, 3, 2, 0, 7, FieldKind::Status},
+              {51, 25, "FORM:", g_ed.form_label, 6, 3, 2, 0, 7, FieldKind::Status},
+              {63, 25, "FILE:", g_ed.file_label, 12, 3, 2, 0, 7, FieldKind::Status},
               {0, 0, "", nullptr, 0, 0, 0, 0, 0},
           } {}
 };
@@ -42,6 +43,49 @@ int count_hook(const FieldDef*, char*, int, int) {
 }
 
 const FormEngine kEngine{count_hook};
+
+// The cursor alone: where a page starts, and where each ending key takes it or that it ends the page.
+TEST(FormCursor, StartsAndKeyTable) {
+    Page p;
+    const int count = 9;  // stops: Name 1, Amount 2, Total 3 (read-only), Date 4, Code 5
+    struct Start {
+        int mode, resume, field;
+    } starts[] = {{0, 7, 1}, {1, 3, 3}, {2, 6, 5}, {1, 0, 1}, {4, 0, 5}};
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.mode * 100 + c.resume);
+        FormCursor cur(p.table, count);
+        ASSERT_TRUE(cur.start(c.mode, c.mode == 1 ? c.resume : 0, c.mode == 2 ? c.resume : 0));
+        EXPECT_EQ(cur.field(), c.field);
+    }
+    struct Step {
+        const char* name;
+        int from, key, ends, field;
+    } steps[] = {
+        {"Enter goes to the next stop", 2, kKeyEnter, 0, 3},
+        {"Down from the last stop ends the page", 5, kScanDown, kScanDown, 5},
+        {"Up skips what is no stop", 1, kScanUp, kScanUp, 1},
+        {"Up goes back", 4, kScanUp, 0, 3},
+        {"Alt+H ends as the help key", 2, kScanAltH, kFormAltH, 2},
+        {"Alt+P stays on the field", 2, kScanAltP, 0, 2},
+        {"PgDn ends the page", 2, kScanPgDn, kScanPgDn, 2},
+        {"another key stays", 2, 9, 0, 2},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.name);
+        FormCursor cur(p.table, count);
+        cur.start(1, c.from, 0);
+        EXPECT_EQ(cur.apply(c.key, c.from), c.ends);
+        EXPECT_EQ(cur.field(), c.field);
+    }
+    FormCursor none(p.table + 6, 3);  // only the status line: nothing to stop on
+    EXPECT_FALSE(none.start(0, 0, 0));
+    FormCursor held(p.table, count);
+    held.start(1, 2, 0);
+    held.hold(false);
+    EXPECT_EQ(held.field(), 1);  // Enter then brings it back to 2
+    held.hold(true);
+    EXPECT_EQ(held.field(), 2);
+}
 
 TEST(FormEdit, DrawsFrameUnderscoresAndStatusLine) {
     Screen s;

@@ -13,7 +13,7 @@
 #include "returns/records.h"
 #include "prep/s1042_screen.h"
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 

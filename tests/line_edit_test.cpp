@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 
 namespace {
 
@@ -76,17 +76,76 @@ TEST(LineEdit, KeystrokeTable) {
         }
         char buf[40];
         std::strcpy(buf, c.initial);
-        g_ed.moved_up = 5;
+        int moved_up = 5;
         win_gotoxy(10, 10);
-        int r = line_edit(buf, c.width, 0, 0x70, c.display_only);
+        int r = line_edit(buf, c.width, 0, 0x70, c.display_only, &moved_up);
         EXPECT_EQ(r, c.result);
         EXPECT_STREQ(buf, c.buffer);
         if (c.moved_up >= 0) {
-            EXPECT_EQ(g_ed.moved_up, c.moved_up);
+            EXPECT_EQ(moved_up, c.moved_up);
         }
         EXPECT_EQ(s.host.bells, c.bells);
         EXPECT_EQ(int(s.host.tones.size()), c.clicks);
         EXPECT_EQ(s.host.keys_left(), 0u);
+    }
+}
+
+// The model alone: each key's effect on the text and cursor, and what it tells the painter.
+TEST(LineEditModel, KeyTable) {
+    using S = LineEditShow;
+    struct Step {
+        const char* name;
+        const char* initial;
+        int width, cursor;
+        bool display_only;
+        std::vector<Key> keys;  // the last key's outcome is checked
+        const char* text;
+        int at;
+        int end_key, moved_up;
+        bool filled, bell;
+        S show;
+    };
+    const Key ins = ext(kScanIns), home = ext(kScanHome), end = ext(kScanEnd), left = ext(kScanLeft),
+              right = ext(kScanRight), del = ext(kScanDel);
+    const Step steps[] = {
+        {"typing overtypes at the cursor", "abc", 8, 1, false, text("X"), "aXc", 2, 0, -1, false, false, S::Typed},
+        {"insert pushes the rest right", "abc", 8, 1, false, std::vector<Key>{ins} + text("X"), "aXbc", 2, 0, -1, false,
+         false, S::Typed},
+        {"the last place fills the field", "abc", 4, 3, false, text("d"), "abcd", 4, kKeyEnter, 0, true, false,
+         S::Typed},
+        {"no room in insert mode rings and fills", "abcd", 4, 0, false, std::vector<Key>{ins} + text("X"), "abcd", 0,
+         kKeyEnter, 0, true, true, S::Nothing},
+        {"no room in overtype rings", "abcd", 4, 4, false, text("X"), "abcd", 4, 0, -1, false, true, S::Nothing},
+        {"Left at the start does nothing", "ab", 8, 0, false, {left}, "ab", 0, 0, -1, false, false, S::Nothing},
+        {"Left, Right and Home move", "abc", 8, 3, false, {left, left, right}, "abc", 2, 0, -1, false, false, S::Right},
+        {"Home goes to the start", "abc", 8, 2, false, {home}, "abc", 0, 0, -1, false, false, S::Home},
+        {"End passes the rest, trailing blanks dropped", "ab  ", 8, 1, false, {end}, "ab", 2, 0, -1, false, false,
+         S::End},
+        {"Del takes the character under the cursor", "abc", 8, 1, false, {del}, "ac", 1, 0, -1, false, false,
+         S::Delete},
+        {"Backspace takes the one before", "abc", 8, 1, false, {{kKeyBackspace, 0}}, "bc", 0, 0, -1, false, false,
+         S::Backspace},
+        {"Up ends and says so", "abc", 8, 1, false, {ext(kScanUp)}, "abc", 1, kScanUp, 1, false, false, S::Nothing},
+        {"Enter ends, not up", "abc", 8, 1, false, {{kKeyEnter, 0}}, "abc", 1, kKeyEnter, 0, false, false, S::Nothing},
+        {"a command key ends without a word on the direction", "", 8, 0, false, {ext(kScanAltC)}, "", 0, kScanAltC, -1,
+         false, false, S::Nothing},
+        {"display only keeps its text", "12", 8, 0, true, std::vector<Key>{del} + text("9"), "12", 0, 0, -1, false,
+         false, S::Nothing},
+        {"display only ends on Down", "12", 8, 0, true, {ext(kScanDown)}, "12", 0, kScanDown, 0, false, false,
+         S::Nothing},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.name);
+        LineEditModel m(c.initial, c.width, c.cursor, c.display_only);
+        LineEditOutcome out;
+        for (const Key& k : c.keys) out = m.apply(k.ch, k.scan);
+        EXPECT_EQ(m.value(), c.text);
+        EXPECT_EQ(m.cursor(), c.at);
+        EXPECT_EQ(out.end_key, c.end_key);
+        EXPECT_EQ(out.moved_up, c.moved_up);
+        EXPECT_EQ(out.filled, c.filled);
+        EXPECT_EQ(out.bell, c.bell);
+        EXPECT_EQ(int(out.show), int(c.show));
     }
 }
 

@@ -12,7 +12,6 @@
 
 #include "platform/printer_port.h"
 #include "tests/test_support.h"
-#include "toolkit/kbd.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
 

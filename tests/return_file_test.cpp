@@ -13,7 +13,7 @@
 #include "prep/return_file.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 

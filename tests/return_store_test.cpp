@@ -60,7 +60,7 @@ TEST(S1042Fields, AreThoseOfTheEntryPageInItsOrder) {
         SCOPED_TRACE(info.name);
         on_page[std::size_t(field)] = true;
         EXPECT_EQ(std::size_t(f->width), info.size - 1);
-        EXPECT_EQ(f->prompt_bg == kMarker, info.computed);  // read-only on the page
+        EXPECT_EQ(f->kind == FieldKind::ReadOnly, info.computed);  // read-only on the page
         EXPECT_EQ(f->width == 10, info.amount);
         if (!info.computed) entered.push_back(field);
     }

@@ -19,7 +19,7 @@
 #include "prep/s1042_screen.h"
 #include "returns/session.h"
 #include "tests/test_support.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 namespace {
 

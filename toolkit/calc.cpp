@@ -11,8 +11,9 @@
 
 #include "text/format.h"
 #include "platform/printer_port.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"

@@ -1,5 +1,5 @@
 // The pop-up tape calculator of both programs: a keypad with a running total, an optional printed
-// tape, and a last result (EditorState::calc_result) that the form pages paste with Alt+P.
+// tape, and a last result (FormStatus::calc_result) that the form pages paste with Alt+P.
 #pragma once
 
 #include <cstdint>

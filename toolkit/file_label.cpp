@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 
 void show_file_name(char* name) {
     std::size_t n = strnlen(name, 12);

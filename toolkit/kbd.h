@@ -1,4 +1,4 @@
-// Keyboard, bell and tone, and the one-line text editor.
+// Keyboard, bell and tone.
 #pragma once
 
 #include <cstdint>
@@ -27,18 +27,3 @@ extern KbdHandlers g_kbd;
 void bell();
 void beep_tone(int freq, int ms);
 void beep_click();
-
-// Edits buf (width + 1 bytes) in place at the hardware cursor of the current window and returns
-// the key that ended the edit (13, 27 or a scan code).
-int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_only);
-
-// How line_edit treats underscores in a buffer at the start of an edit: every one removed, or
-// only a buffer made of underscores alone taken as empty.
-enum class UnderscoreRule { RemoveAll, OnlyWhenAll };
-extern UnderscoreRule g_underscore_rule;
-
-// The string operations of the editor, on NUL-terminated texts.
-void str_take_front(std::string& dst, std::string& src, int n);
-void str_take_back(std::string& dst, std::string& src, int n);
-void str_mid(const std::string& src, std::string& dst, int start, int n);
-void str_trim_right(std::string& text);

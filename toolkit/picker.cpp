@@ -82,22 +82,116 @@ int file_pick(const char* pattern, char* out) {
     return 0;
 }
 
+PickListModel::PickListModel(const char* const* list, int rows, int width)
+    : list_(list), rows_(rows), width_(width) {
+    while (list_[n_]) ++n_;
+}
+
+PickOutcome PickListModel::apply(std::uint8_t ch, std::uint8_t scan) {
+    PickOutcome out;
+    const int n = n_, rows = rows_, last = n - 1;
+    if (ch >= 32 && ch <= 126) {
+        if (n == 0) return out;
+        // The typed beginning of a name goes to the first entry that has it.
+        int old = sel_;
+        char c = upper(char(ch));
+        if (prefix_.empty()) {
+            for (int i = 0; i < n; ++i) {
+                if (upper(*skip_blanks(list_[i])) == c) {
+                    prefix_ = std::string(1, c);
+                    sel_ = i;
+                    break;
+                }
+            }
+        } else if (int(prefix_.size()) < width_) {
+            prefix_ += c;
+            if (!begins_with_nocase(skip_blanks(list_[sel_]), prefix_)) {
+                int found = -1;
+                for (int i = 0; i < n && found < 0; ++i)
+                    if (begins_with_nocase(skip_blanks(list_[i]), prefix_)) found = i;
+                if (found >= 0) sel_ = found;
+                else prefix_.clear();
+            }
+        }
+        if (sel_ != old) {
+            int offset = old - top_;
+            if (sel_ >= top_ && sel_ < top_ + rows) {
+                out.show = PickShow::Move;
+            } else {
+                top_ = std::max(0, sel_ - offset);
+                out.show = PickShow::Redraw;
+            }
+        }
+        return out;
+    }
+    prefix_.clear();
+    if (ch == kKeyEnter || ch == kKeyEsc) {
+        out.done = true;
+        return out;
+    }
+    if (ch != 0 || n == 0) return out;
+    switch (scan) {
+    case kScanDown:
+        if (sel_ == last) break;
+        if (sel_ - top_ < rows - 1) {
+            ++sel_;
+            out.show = PickShow::Move;
+        } else {
+            ++sel_, ++top_;
+            out.show = PickShow::ScrollUp;
+        }
+        break;
+    case kScanUp:
+        if (sel_ == 0) break;
+        if (sel_ > top_) {
+            --sel_;
+            out.show = PickShow::Move;
+        } else {
+            --sel_, --top_;
+            out.show = PickShow::ScrollDown;
+        }
+        break;
+    case kScanPgDn:
+        if (top_ != last) {
+            int offset = sel_ - top_;
+            top_ += rows;
+            sel_ = top_ + offset;
+            top_ = std::min(top_, last);
+            sel_ = std::min(sel_, last);
+            out.show = PickShow::Redraw;
+        }
+        break;
+    case kScanPgUp:
+        if (top_ != 0) {
+            int offset = sel_ - top_;
+            top_ -= rows;
+            sel_ = top_ + offset;
+            if (top_ < 0) {
+                top_ = 0;
+                sel_ = offset;
+            }
+            out.show = PickShow::Redraw;
+        }
+        break;
+    default: break;
+    }
+    return out;
+}
+
 int pick_list(const char* const* list) {
-    int n = 0;
-    while (list[n]) ++n;
     int saved_start, saved_end;
     cursor_shape_read(saved_start, saved_end);
     cursor_type(0);
     const int rows = g_video.region.bottom - g_video.region.top + 1;
     const int width = g_video.region.right - g_video.region.left + 1;
     const std::uint8_t normal = g_video.normal, reverse = g_video.reverse;
-    const int last = n - 1;
-    int top = 0, sel = 0;
-    std::string prefix;
+    PickListModel model(list, rows, width);
+    const int n = model.count();
     bool redraw = true;
     std::uint8_t ch = 0, scan = 0;
     for (;;) {
         if (redraw) {
+            const int top = model.top(), sel = model.selected();
             screen_defer(1);
             win_clear();
             for (int i = 0; i < rows && top + i < n; ++i)
@@ -107,92 +201,27 @@ int pick_list(const char* const* list) {
         }
         ch = 0, scan = 0;
         kbd_getkey(ch, scan);
-        if (ch >= 32 && ch <= 126) {
-            if (n == 0) continue;
-            int old = sel;
-            char c = upper(char(ch));
-            if (prefix.empty()) {
-                for (int i = 0; i < n; ++i) {
-                    if (upper(*skip_blanks(list[i])) == c) {
-                        prefix = std::string(1, c);
-                        sel = i;
-                        break;
-                    }
-                }
-            } else if (int(prefix.size()) < width) {
-                prefix += c;
-                if (!begins_with_nocase(skip_blanks(list[sel]), prefix)) {
-                    int found = -1;
-                    for (int i = 0; i < n && found < 0; ++i)
-                        if (begins_with_nocase(skip_blanks(list[i]), prefix)) found = i;
-                    if (found >= 0) sel = found;
-                    else prefix.clear();
-                }
-            }
-            if (sel != old) {
-                int offset = old - top;
-                if (sel >= top && sel < top + rows) {
-                    paint_entry(list[old], old - top + 1, normal);
-                    paint_entry(list[sel], sel - top + 1, reverse);
-                } else {
-                    top = std::max(0, sel - offset);
-                    redraw = true;
-                }
-            }
-            continue;
-        }
-        prefix.clear();
-        if (ch == kKeyEnter || ch == kKeyEsc) break;
-        if (ch != 0 || n == 0) continue;
-        switch (scan) {
-        case kScanDown:
-            if (sel == last) break;
-            paint_entry(list[sel], sel - top + 1, normal);
-            if (sel - top < rows - 1) {
-                ++sel;
-            } else {
-                win_scroll_up(1);
-                ++sel, ++top;
-            }
+        const int old = model.selected(), old_top = model.top();
+        PickOutcome out = model.apply(ch, scan);
+        if (out.done) break;
+        const int sel = model.selected(), top = model.top();
+        switch (out.show) {
+        case PickShow::Nothing: break;
+        case PickShow::Redraw: redraw = true; break;
+        case PickShow::Move:
+            paint_entry(list[old], old - old_top + 1, normal);
             paint_entry(list[sel], sel - top + 1, reverse);
             break;
-        case kScanUp:
-            if (sel == 0) break;
-            paint_entry(list[sel], sel - top + 1, normal);
-            if (sel > top) {
-                --sel;
-            } else {
-                win_scroll_down(1);
-                --sel, --top;
-            }
+        case PickShow::ScrollUp:
+        case PickShow::ScrollDown:
+            paint_entry(list[old], old - old_top + 1, normal);
+            if (out.show == PickShow::ScrollUp) win_scroll_up(1);
+            else win_scroll_down(1);
             paint_entry(list[sel], sel - top + 1, reverse);
             break;
-        case kScanPgDn:
-            if (top != last) {
-                int offset = sel - top;
-                top += rows;
-                sel = top + offset;
-                top = std::min(top, last);
-                sel = std::min(sel, last);
-                redraw = true;
-            }
-            break;
-        case kScanPgUp:
-            if (top != 0) {
-                int offset = sel - top;
-                top -= rows;
-                sel = top + offset;
-                if (top < 0) {
-                    top = 0;
-                    sel = offset;
-                }
-                redraw = true;
-            }
-            break;
-        default: break;
         }
     }
     g_video.attr = normal;
     cursor_shape(saved_start, saved_end);
-    return ch == kKeyEnter && n > 0 ? sel : -1;
+    return ch == kKeyEnter && n > 0 ? model.selected() : -1;
 }

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/printer_port.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
 

@@ -1,18 +1,19 @@
 #include "platform/printer_port.h"
-#include "toolkit/editor_state.h"
+#include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
+#include "toolkit/line_edit.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
 VideoState g_video;
-EditorState g_ed;
+FormStatus g_ed;
 KbdHandlers g_kbd;
 UnderscoreRule g_underscore_rule = UnderscoreRule::RemoveAll;
 
 void toolkit_attach(Host& host) {
     g_video = VideoState{};
     g_video.host = &host;
-    g_ed = EditorState{};
+    g_ed = FormStatus{};
     g_kbd = KbdHandlers{};
     g_underscore_rule = UnderscoreRule::RemoveAll;
     // A print job left open by an earlier run on this process (tests) ends here.

@@ -1,7 +1,9 @@
-// The editor state shared by the line editor, the form-page editor and their callers.
+// The status of the form being edited, shared by the form-page editor, the calculator and the
+// programs' screens: the field the cursor is on, where pages resume, how the last field was left,
+// the result Alt+P pastes and the texts of the status line.
 #pragma once
 
-struct EditorState {
+struct FormStatus {
     int cur_field = 0;         // entry being edited (also the drawing loop's index)
     int resume_field = 0;      // where start mode 1 begins
     int resume_field_alt = 0;  // where start mode 2 begins
@@ -13,4 +15,4 @@ struct EditorState {
     char file_label[13] = {};
 };
 
-extern EditorState g_ed;
+extern FormStatus g_ed;
