@@ -28,7 +28,7 @@
 #include "prep/form2758.h"
 #include "prep/form4419.h"
 #include "prep/print_forms.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/printer.h"
 #include "vprint/pdf.h"
 #include "vprint/pdf_sink.h"
@@ -458,7 +458,7 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
 
     HeadlessHost& host = attach_quiet_host();
     prn_reset();
-    std::snprintf(g_session.file_name, sizeof g_session.file_name, "%s", name.c_str());
+    std::snprintf(g_current.file_name, sizeof g_current.file_name, "%s", name.c_str());
     const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
     if (!pdf.empty()) {
         printer_port_set_pdf_sink(copy_job);
