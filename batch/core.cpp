@@ -28,7 +28,7 @@
 #include "prep/form2758.h"
 #include "prep/form4419.h"
 #include "prep/print_forms.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/printer.h"
 #include "vprint/pdf.h"
 #include "vprint/pdf_sink.h"
@@ -294,7 +294,7 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
     if (payers.empty()) return error = "no payer to file", false;
     if (!transmittal.empty()) {
         PrinterConfig config;
-        if (prn_read_config(config) == kPrinterNoConfig)
+        if (!prn_read_config(config))
             return error = "no printer chosen here (wdprnt) for the transmittal; choose one in prep1042 first", false;
         if (file_exists(transmittal)) return error = transmittal + " exists; not overwritten", false;
     }
@@ -387,7 +387,7 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
     if (!record1042_load(name.c_str(), false))
         return errors.push_back(name + ": no such return here (" + name + ".H97 is missing)"), false;
     PrinterConfig config;
-    if (prn_read_config(config) == kPrinterNoConfig)
+    if (!prn_read_config(config))
         return errors.push_back(name + ": no printer chosen here (wdprnt); choose one in prep1042 first"), false;
     const int count = g_rec.r1042.form_count;
     if (count > 0 && !s1042_open_existing(name.c_str()))
@@ -444,7 +444,7 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
     if (!record1042_load(name.c_str(), false))
         return error = name + ": no such return here (" + name + ".H97 is missing)", false;
     PrinterConfig config;
-    if (prn_read_config(config) == kPrinterNoConfig)
+    if (!prn_read_config(config))
         return error = name + ": no printer chosen here (wdprnt); choose one in prep1042 first", false;
     const struct {
         unsigned part;
@@ -458,7 +458,7 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
 
     HeadlessHost& host = attach_quiet_host();
     prn_reset();
-    std::snprintf(g_session.file_name, sizeof g_session.file_name, "%s", name.c_str());
+    std::snprintf(g_current.file_name, sizeof g_current.file_name, "%s", name.c_str());
     const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
     if (!pdf.empty()) {
         printer_port_set_pdf_sink(copy_job);
@@ -486,7 +486,7 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
         if (parts & kPrintLabels) {
             if (forms) host.type("\r");
             prn_load_config();
-            print_labels(g_prn.type == kPrinterHp);
+            print_labels(g_prn.type == PrinterLanguage::Hp);
         }
         if ((parts & kPrint4419) && load_4419()) print_4419();
         if ((parts & kPrint2758) && load_2758()) print_2758();

@@ -302,7 +302,7 @@ void run_typing() {
     exit_prep(t);
 }
 
-// Search, summarize and delete-first over the forms, and the peak memory of the whole session.
+// Search, summarize and delete-first over the forms, and the peak memory of the whole run.
 void run_forms() {
     WorkDir dir;
     const int n = g_opt.forms;

@@ -120,7 +120,7 @@ bool read_hand_over(std::string& name, std::string& why) {
 
 int launcher_run(const LauncherPrograms& programs, const char* name) {
     Signals signals;
-    remove_hand_over();  // a file left by an earlier session is not a request to switch
+    remove_hand_over();  // a file left by an earlier run is not a request to switch
     std::string current = name && name[0] ? name : "1";
     for (;;) {
         // "--" keeps a name that begins with "-" from being read as an option.

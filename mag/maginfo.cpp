@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/return_name.h"
 
-MagSession g_mag;
+MagReturn g_mag;
 
 bool load_maginfo(const std::string& path, MagInfo& info) {
     return read_file_prefix(path, &info, sizeof info) >= 0;

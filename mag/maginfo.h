@@ -99,13 +99,13 @@ bool load_maginfo(const std::string& path, MagInfo& info);
 bool save_maginfo(const std::string& path, const MagInfo& info);
 
 // The state of magmedia while it runs: the filing information in memory and the current file.
-struct MagSession {
+struct MagReturn {
     MagInfo info{};
     std::string file_name;  // the base name from the command line, taken as it stands
     std::string info_path;  // <name>.ad3, as found in the directory
     ReturnLock lock;        // keeps other programs off the return while the filer has it
 };
-extern MagSession g_mag;
+extern MagReturn g_mag;
 
 // The text of payer slot k (0-based): up to its NUL, never past the slot.
 std::string payer_slot_text(const MagInfo& info, int k);

@@ -61,7 +61,7 @@ bool save_told() {
     host_exit(0);
 }
 
-// Ctrl-C/Break and the end of the session (terminal closed, shutdown) save what leaving saves, the
+// Ctrl-C/Break and a hang-up or terminate (terminal closed, shutdown) save what leaving saves, the
 // field being typed included, and end whether or not the save succeeded.
 [[noreturn]] void on_break() {
     form_settle_typing(kMagEngine);
@@ -81,7 +81,7 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
     if (argc < 2 || !argv[1] || !argv[1][0]) return 2;  // no file to work on
     try {
         toolkit_attach(host);
-        g_mag = MagSession{};
+        g_mag = MagReturn{};
         video_init();
         video_shadow_query();
         win_init();

@@ -58,7 +58,7 @@ constexpr std::uint8_t kKeyCtrlC = 3;
 enum class KeyRead {
     Key,        // a key is in the event
     None,       // poll only: nothing waiting
-    Terminate,  // the session is ending (terminal closed, shutdown): save and leave
+    Terminate,  // the program is told to terminate (terminal closed, shutdown): save and leave
 };
 
 class Host {

@@ -55,10 +55,10 @@ constexpr const char* kHpDefaultFont =
     ESC "(8U" ESC "&l6D" ESC "&k0S" ESC "(s10H" ESC "(s0P" ESC "(s12V" ESC "(s0S" ESC "(s0B" ESC "(s3T";
 #undef ESC
 
-PrinterCodes build_codes(int type) {
+PrinterCodes build_codes(PrinterLanguage type) {
     PrinterCodes codes;
     for (const CodeRow& row : kCodeTable)
-        codes.*row.member = type == kPrinterIbm ? row.ibm : type == kPrinterHp ? row.hp : row.epson;
+        codes.*row.member = type == PrinterLanguage::Ibm ? row.ibm : type == PrinterLanguage::Hp ? row.hp : row.epson;
     codes.port = "0";
     return codes;
 }
@@ -83,10 +83,10 @@ std::uint16_t word_at(const unsigned char* b, int i) { return std::uint16_t(b[2 
 
 }  // namespace
 
-const PrinterCodes& prn_codes_for(int type) {
-    static const PrinterCodes ibm = build_codes(kPrinterIbm), hp = build_codes(kPrinterHp),
-                              epson = build_codes(kPrinterEpson);
-    return type == kPrinterIbm ? ibm : type == kPrinterHp ? hp : epson;
+const PrinterCodes& prn_codes_for(PrinterLanguage type) {
+    static const PrinterCodes ibm = build_codes(PrinterLanguage::Ibm), hp = build_codes(PrinterLanguage::Hp),
+                              epson = build_codes(PrinterLanguage::Epson);
+    return type == PrinterLanguage::Ibm ? ibm : type == PrinterLanguage::Hp ? hp : epson;
 }
 
 const std::array<std::string, kHpFontCount>& prn_hp_font_table() {
@@ -94,7 +94,11 @@ const std::array<std::string, kHpFontCount>& prn_hp_font_table() {
     return fonts;
 }
 
-int prn_read_config(PrinterConfig& c) {
+PrinterLanguage prn_config_type(const PrinterConfig& c) {
+    return c.ibm ? PrinterLanguage::Ibm : c.hp ? PrinterLanguage::Hp : PrinterLanguage::Epson;
+}
+
+std::optional<PrinterLanguage> prn_read_config(PrinterConfig& c) {
     unsigned char bytes[8] = {};
     const bool found = read_file_prefix(resolve_name(kPrinterConfigFile), bytes, sizeof bytes) >= 0;
     c.ibm = word_at(bytes, 0);
@@ -102,11 +106,6 @@ int prn_read_config(PrinterConfig& c) {
     c.hp = word_at(bytes, 2);
     c.lpt2 = word_at(bytes, 3);
     if (c.lpt2 != 1) c.lpt2 = 0;
-    const int type = c.ibm ? kPrinterIbm : c.hp ? kPrinterHp : kPrinterEpson;
-    return found ? type : kPrinterNoConfig;
-}
-
-PrinterLanguage printer_language_of(int type) {
-    return type == kPrinterIbm ? PrinterLanguage::Ibm : type == kPrinterHp ? PrinterLanguage::Hp
-                                                                           : PrinterLanguage::Epson;
+    if (!found) return std::nullopt;
+    return prn_config_type(c);
 }

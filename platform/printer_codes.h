@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
-
-#include "platform/printer_port.h"
 
 // "wdprnt": four little-endian 16-bit words, written byte for byte.
 struct PrinterConfig {
@@ -33,25 +32,21 @@ struct PrinterCodes {
     std::string port;  // the printer number as text: "0" for LPT1, "1" for LPT2
 };
 
-// What prn_load_config found: the numbers it returns.
-enum PrinterType : int {
-    kPrinterNoConfig = 0,  // "wdprnt" could not be opened (Epson codes on LPT1 are loaded)
-    kPrinterIbm = 2,
-    kPrinterHp = 3,
-    kPrinterEpson = 4,
-};
+// The printer type, which is the language its jobs are written in; the numbers are those the
+// DOS driver returned for them.
+enum class PrinterLanguage : int { Ibm = 2, Hp = 3, Epson = 4 };
 
 constexpr int kHpFontCount = 18;
 
-// The control-string table of one printer type (2, 3 or 4; anything else gives Epson).
-const PrinterCodes& prn_codes_for(int type);
+// The control-string table of one printer type.
+const PrinterCodes& prn_codes_for(PrinterLanguage type);
 // The 18 LaserJet font selections.
 const std::array<std::string, kHpFontCount>& prn_hp_font_table();
 
 
 // Reads "wdprnt" (as the current directory's file name resolves) into config and returns the
-// printer type it names (2 IBM, 3 HP, 4 Epson, the last when no type is set); 0 when the file
-// cannot be opened (config then reads as all zeros).
-int prn_read_config(PrinterConfig& config);
-// The printer language of a printer type (anything but IBM or HP is Epson).
-PrinterLanguage printer_language_of(int type);
+// printer type it names (Epson when no type is set); none when the file cannot be opened (config
+// then reads as all zeros).
+std::optional<PrinterLanguage> prn_read_config(PrinterConfig& config);
+// The type config names: IBM, else HP, else Epson.
+PrinterLanguage prn_config_type(const PrinterConfig& config);

@@ -39,12 +39,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/printer_codes.h"
+
 constexpr std::uint8_t kPrnIoError = 0x08;
 constexpr std::uint8_t kPrnPaperOut = 0x20;
 
-// The printer language a job is written in, as the driver read it from "wdprnt" for that job;
-// the numbers are those of prn_load_config.
-enum class PrinterLanguage : int { Ibm = 2, Hp = 3, Epson = 4 };
 
 // The PDF hook. The port never renders anything itself: a program that can make PDFs registers a
 // sink, and every job of a "pdf:PATH" destination goes to one PrintJob the sink makes.

@@ -296,7 +296,7 @@ public:
                 unsigned char buf[256];
                 ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
                 if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-                    // The terminal went away: treat it as the end of the session.
+                    // The terminal went away: treat it as a hang-up.
                     g_terminate_signal = 1;
                     continue;
                 }

@@ -11,7 +11,7 @@
 #include "prep/hook.h"
 #include "platform/files.h"
 #include "prep/return_file.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/calc.h"
 #include "toolkit/form_status.h"
 #include "toolkit/msgbox.h"
@@ -51,7 +51,7 @@ bool typed_since_snapshot(const AuxForm& form) {
     return changed;
 }
 
-std::string file_of(const AuxForm& form) { return data_file_name(g_session.file_name, form.ext); }
+std::string file_of(const AuxForm& form) { return data_file_name(g_current.file_name, form.ext); }
 
 void form_menu(const AuxForm& form) {
     switch (menu_popup(form.menu, 1, 1, g_video.normal, g_video.reverse)) {

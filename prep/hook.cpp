@@ -1,7 +1,5 @@
 #include "prep/hook.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <functional>
 #include <string_view>
@@ -14,41 +12,24 @@
 
 namespace {
 
-// A field of g_rec: where it lies and how large its slot is.
-struct Slot {
-    char* p = nullptr;
-    std::size_t size = 0;
-    constexpr Slot() = default;
-    template <std::size_t N>
-    constexpr Slot(char (&slot)[N]) : p(slot), size(N) {}
-    bool is(const char* buffer) const { return buffer == p; }
-};
+// Whether buffer is a field of the Form 1042 in memory whose leaving recomputes its totals.
+bool form1042_triggers(const char* buffer) {
+    const Record1042& r = g_rec.r1042;
+    const Form1042Triggers& t = form1042_recompute_triggers();
+    for (const auto& period : r.*t.liabilities)
+        for (const auto& month : period)
+            if (month == buffer) return true;
+    for (AmountOf<Record1042> amount : t.amounts)
+        if (r.*amount == buffer) return true;
+    return (r.*t.month_totals)[t.month_total] == buffer;
+}
 
-// Fields whose leaving recomputes the totals that depend on them: every amount a total is made
-// of, so no total is ever left stale. The rules after these still apply to the same field.
-struct Trigger {
-    Slot field;
-    std::string (*recompute)();
-};
-
-std::string recompute_2758() { return calc_balance_due(g_rec.r2758); }
-std::string recompute_1042() { return form1042_recompute(g_rec.r1042); }
-
-constexpr auto kTriggers = [] {
-    std::array<Trigger, 2 + 48 + 5> t{};
-    std::size_t n = 0;
-    auto& f1042 = g_rec.r1042;
-    t[n++] = {g_rec.r2758.line5a_tax, recompute_2758};
-    t[n++] = {g_rec.r2758.line5b_credits, recompute_2758};
-    for (auto& period : f1042.liability)
-        for (auto& month : period) t[n++] = {month, recompute_1042};
-    t[n++] = {f1042.form1000_gross, recompute_1042};
-    t[n++] = {f1042.form1000_tax, recompute_1042};
-    t[n++] = {f1042.line64_deposits, recompute_1042};
-    t[n++] = {f1042.line65_credit, recompute_1042};
-    t[n++] = {f1042.month_total[11], recompute_1042};  // December, a read-only total
-    return n == t.size() ? t : throw "every trigger listed";  // a wrong count stops the build
-}();
+// Whether buffer is a field of the Form 2758 in memory whose leaving recomputes line 5c.
+bool form2758_triggers(const char* buffer) {
+    for (AmountOf<Record2758> amount : form2758_recompute_triggers())
+        if (g_rec.r2758.*amount == buffer) return true;
+    return false;
+}
 
 // The field of the Form 1042-S in memory that buffer is, if it is one.
 bool s1042_field_of(const char* buffer, Field1042S& field) {
@@ -61,8 +42,9 @@ bool s1042_field_of(const char* buffer, Field1042S& field) {
 }  // namespace
 
 int form_hook(const FieldDef* /*table*/, char* buffer, int /*width*/, int /*index*/) {
-    for (const Trigger& t : kTriggers)
-        if (t.field.is(buffer)) g_form.told = t.recompute();
+    // The rules after a recomputation still apply to the same field.
+    if (form2758_triggers(buffer)) g_form.told = calc_balance_due(g_rec.r2758);
+    if (form1042_triggers(buffer)) g_form.told = form1042_recompute(g_rec.r1042);
     if (Field1042S field; s1042_field_of(buffer, field) && s1042_field_recomputes(field))
         g_form.told = s1042_lines_recompute(g_rec.r1042s);
     return form_field_verdict(buffer);

@@ -17,7 +17,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "prep/s1042_screen.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
 #include "toolkit/menu.h"
@@ -111,21 +111,21 @@ void help_menu() {
 }
 
 void set_form_labels() {
-    show_file_name(g_session.file_name);
+    show_file_name(g_current.file_name);
     std::memcpy(g_ed.form_label, "1042  ", 7);
 }
 
 // Opening the file: the status line, then the return from <name>.H97 (a new one when missing).
 void open_file() {
     set_form_labels();
-    record1042_load(g_session.file_name, true);
-    g_session.return_open = true;
+    record1042_load(g_current.file_name, true);
+    g_current.return_open = true;
 }
 
 // Leaves the program; with save, only once the return is safely written: after a failed save (the
 // disk-space box has been shown) the user stays on the return with everything typed.
 void exit_to_dos(bool save) {
-    if (save && !record1042_save_and_reset(g_session.file_name)) return;
+    if (save && !record1042_save_and_reset(g_current.file_name)) return;
     win_clear();
     host_exit(0);
 }
@@ -141,7 +141,7 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
         if (key == kKeyEsc) {
             if (after_delete == AfterDelete::No) {
                 win_close(prompt);
-                std::snprintf(g_session.file_name, sizeof g_session.file_name, "%s", kept);
+                std::snprintf(g_current.file_name, sizeof g_current.file_name, "%s", kept);
                 return;
             }
             if (exit_question()) {
@@ -152,24 +152,24 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
             win_close(prompt);
             continue;
         }
-        if (g_session.file_name[0] == '\0' && key == kKeyEnter) {
+        if (g_current.file_name[0] == '\0' && key == kKeyEnter) {
             win_close(prompt);
             pick_from_directory("      <PRESS ANY KEY>", true);
         }
         win_close(prompt);
-        if (file_name_ok(g_session.file_name) && return_lock_taken()) return;
+        if (file_name_ok(g_current.file_name) && return_lock_taken()) return;
     }
 }
 
 void load_file() {
     char kept[13];
-    std::memcpy(kept, g_session.file_name, sizeof kept);
-    g_session.clear_after_save = 1;
+    std::memcpy(kept, g_current.file_name, sizeof kept);
+    g_current.clear_after_save = 1;
     // Nothing else is opened while this return could not be saved.
-    if (!record1042_save_and_reset(g_session.file_name)) return;
+    if (!record1042_save_and_reset(g_current.file_name)) return;
     g_ed.resume_field = 0;
-    g_session.return_open = false;
-    std::memset(g_session.file_name, 0, sizeof g_session.file_name);
+    g_current.return_open = false;
+    std::memset(g_current.file_name, 0, sizeof g_current.file_name);
     name_prompt(AfterDelete::No, kept);
     open_file();
 }
@@ -177,9 +177,9 @@ void load_file() {
 void delete_file() {
     int ch = msg_box({1, 3, 27, 3, "", true, false}, {{2, 2, "DELETE ENTIRE FILE<Y/N>?"}});
     if (ch == 'Y' || ch == 'y') {
-        return_delete(g_session.file_name);
-        g_session.return_open = false;
-        std::memset(g_session.file_name, 0, sizeof g_session.file_name);
+        return_delete(g_current.file_name);
+        g_current.return_open = false;
+        std::memset(g_current.file_name, 0, sizeof g_current.file_name);
         name_prompt(AfterDelete::Yes, "");
         open_file();
     }
@@ -190,29 +190,29 @@ void switch_to_filer() {
     int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
     win_puts(h, 2, 2, "...............SWITCHING");
     win_show(h);
-    g_session.clear_after_save = 0;
+    g_current.clear_after_save = 0;
     // The filer reads the return from its file: without a good save the user stays here.
-    if (!record1042_save_and_reset(g_session.file_name)) {
+    if (!record1042_save_and_reset(g_current.file_name)) {
         win_close(h);
         return;
     }
     // The hand-over file holds the whole 13-byte name buffer; its outcome is not looked at.
     // Whatever stands under its name (a link, a FIFO) is replaced, never written through.
-    write_file_atomic(kHandOverFile, g_session.file_name, sizeof g_session.file_name, WriteTarget::Replace);
+    write_file_atomic(kHandOverFile, g_current.file_name, sizeof g_current.file_name, WriteTarget::Replace);
     host_exit(0);
 }
 
 void main_menu() {
     switch (menu_popup(kMainMenu, 1, 1, g_video.normal, g_video.reverse)) {
     case kStart1042S:
-        s1042_screen(g_session.file_name);
-        record1042_save(g_session.file_name);
+        s1042_screen(g_current.file_name);
+        record1042_save(g_current.file_name);
         break;
     case kLoad: load_file(); break;
     case kDelete: delete_file(); break;
     case kConvert:
         // Files of the open return were replaced: it is read again as Load would open it.
-        if (convert_prior_year(g_session.file_name)) {
+        if (convert_prior_year(g_current.file_name)) {
             g_rec.r1042s = Record1042S{};
             open_file();
         }
@@ -237,9 +237,9 @@ void main_menu() {
 // first, then the return.
 void save_for_emergency() {
     form_settle_typing(kPrepEngine);
-    if (g_session.s1042_active) s1042_emergency_save();
+    if (g_current.s1042_active) s1042_emergency_save();
     aux_form_emergency_save();
-    if (g_session.return_open) record1042_save(g_session.file_name);
+    if (g_current.return_open) record1042_save(g_current.file_name);
 }
 
 [[noreturn]] void on_break() {
@@ -269,8 +269,8 @@ void main_control() {
     const FieldDef* const* pages = form1042_pages();
     int page = 0;
     int key = form_edit(kPrepEngine, pages[0], 0);
-    g_session.s1042_active = false;
-    g_session.form1042_active = true;
+    g_current.s1042_active = false;
+    g_current.form1042_active = true;
     for (;;) {
         int mode = form_page_key(key, page, 3);
         if (mode < 0) mode = 0;

@@ -15,7 +15,7 @@ int edit_name_in_prompt(int width, const char* first_line, const char* question,
 bool exit_question();
 // "EXIT WITHOUT SAVING<Y/N>?", the question of "eXit to dos": true for Y or y.
 bool exit_without_saving_question();
-// Takes the lock of the return named by g_session.file_name; when another program has it open,
+// Takes the lock of the return named by g_current.file_name; when another program has it open,
 // says so and returns false (the name is to be asked again).
 bool return_lock_taken();
 // Runs the directory picker for *.H97 into the current file name; shows the "No Files
@@ -23,8 +23,8 @@ bool return_lock_taken();
 // and, if asked, when the user left the list with Esc.
 void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen);
 
-// The main control: opens the file named by the session and runs the main loop; never returns.
+// The main control: opens the file named by the current return and runs the main loop; never returns.
 [[noreturn]] void main_control();
 
-// Installs the Ctrl-C/Break handler and the end-of-session handler (SIGHUP, SIGTERM).
+// Installs the Ctrl-C/Break handler and the hang-up handler (SIGHUP, SIGTERM).
 void install_break_handlers();

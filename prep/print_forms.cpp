@@ -17,7 +17,7 @@
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "prep/return_file.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
@@ -296,7 +296,7 @@ const Form1042Layout& form1042_layout_data() {
 // The commands.
 
 std::string trimmed_file_name() {
-    std::string name(slot_text(g_session.file_name));
+    std::string name(slot_text(g_current.file_name));
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     return name;
 }
@@ -426,8 +426,8 @@ void print_this_form() {
     prn_command([] {
         if (!prn_ready()) return;
         PauseWindow pause;
-        if (g_session.s1042_active) print_1042s_set();
-        else if (g_session.form1042_active) print_1042();
+        if (g_current.s1042_active) print_1042s_set();
+        else if (g_current.form1042_active) print_1042();
     });
 }
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/msgbox.h"
 
 namespace {
@@ -32,7 +32,7 @@ bool record1042_save(const char* name) {
 bool record1042_save_and_reset(const char* name) {
     bool ok = record1042_save(name);
     // A failed save keeps everything in memory: the user may make room and save again.
-    if (ok && g_session.clear_after_save) {
+    if (ok && g_current.clear_after_save) {
         // Another return is about to be loaded: nothing of this one may carry over.
         g_rec.r1042s = Record1042S{};
         record1042_clear();

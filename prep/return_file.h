@@ -16,7 +16,7 @@ bool record1042_load(const char* name, bool tell_missing);
 // Writes the record to <name>.H97 as a whole: the old file stays intact unless the new one is
 // completely written. A failed save is reported with the "DISK SPACE" box; returns false then.
 bool record1042_save(const char* name);
-// Saves, then empties the records in memory when the session's clear_after_save is set and the save
+// Saves, then empties the records in memory when the current return's clear_after_save is set and the save
 // succeeded.
 bool record1042_save_and_reset(const char* name);
 // Deletes every file of the return and empties the Form 1042 and 1042-S records in memory.

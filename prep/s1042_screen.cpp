@@ -13,7 +13,7 @@
 #include "returns/compute.h"
 #include "returns/records.h"
 #include "prep/return_file.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/form_status.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/menu.h"
@@ -159,8 +159,8 @@ void print_this_form() {
 void leave_screen() {
     std::memcpy(g_ed.form_label, "1042  ", 7);
     box_total_too_large(form1042s_summarize());
-    g_session.form1042_active = true;
-    g_session.s1042_active = false;
+    g_current.form1042_active = true;
+    g_current.s1042_active = false;
 }
 
 void browse_matches() {
@@ -303,13 +303,13 @@ void s1042_screen(const char* name) {
     S1042ScreenState& s = g_s1042;
     Record1042& f = g_rec.r1042;
     s = S1042ScreenState{};
-    g_session.s1042_active = true;
-    g_session.form1042_active = false;
+    g_current.s1042_active = true;
+    g_current.form1042_active = false;
     copy_slot(g_rec.r1042s.record_number, "1");
     if (!s1042_open(name)) {
         box_disk_error();
-        g_session.form1042_active = true;
-        g_session.s1042_active = false;
+        g_current.form1042_active = true;
+        g_current.s1042_active = false;
         return;
     }
     if (f.form_count != 0) {

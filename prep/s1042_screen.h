@@ -41,7 +41,7 @@ bool s1042_search();
 // counted into Form 1042.
 void s1042_screen(const char* name);
 // While the screen is open: writes the form on screen, recounts the forms into Form 1042 and
-// closes the file, as a Ctrl-Break or the end of the session must.
+// closes the file, as a Ctrl-Break or a hang-up must.
 void s1042_emergency_save();
 
 // The program's commands that the screen reaches: the calculator (Alt+C) and the printing of the

@@ -8,7 +8,7 @@
 #include "platform/printer_port.h"
 #include "prep/prep1042.h"
 #include "platform/return_name.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
@@ -79,15 +79,15 @@ bool exit_without_saving_question() {
 }
 
 bool return_lock_taken() {
-    if (g_session.lock.take(g_session.file_name)) return true;
-    box_return_in_use(g_session.file_name);
+    if (g_current.lock.take(g_current.file_name)) return true;
+    box_return_in_use(g_current.file_name);
     return false;
 }
 
 void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
     int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
-    int r = file_pick("*.H97", g_session.file_name);
-    if (r == 1 || (tell_when_none_chosen && g_session.file_name[0] == '\0'))
+    int r = file_pick("*.H97", g_current.file_name);
+    if (r == 1 || (tell_when_none_chosen && g_current.file_name[0] == '\0'))
         msg_box({24, 8, 40, 5, "", false},
                 {{2, 2, "No Files Available or ESC pressed"}, {2, 3, press_any_key_line}});
     win_close(dir);
@@ -99,7 +99,7 @@ int edit_name_in_prompt(int width, const char* first_line, const char* question,
     win_puts(prompt, 2, 4, question);
     win_show(prompt);
     // The name is typed right after the question, in a field of 8 characters.
-    return line_edit(g_session.file_name, 8, 0, g_video.normal, 0);
+    return line_edit(g_current.file_name, 8, 0, g_video.normal, 0);
 }
 
 void startup_prompt_loop() {
@@ -113,7 +113,7 @@ void startup_prompt_loop() {
             win_clear();
             host_exit(0);
         }
-        if (g_session.file_name[0] == '\0' && key == kKeyEnter) {
+        if (g_current.file_name[0] == '\0' && key == kKeyEnter) {
             close_window(g_banner_top);
             close_window(g_banner_text);
             close_window(prompt);
@@ -123,14 +123,14 @@ void startup_prompt_loop() {
         close_window(g_banner_top);
         close_window(g_banner_text);
         close_window(prompt);
-        if (file_name_ok(g_session.file_name) && return_lock_taken()) return;
+        if (file_name_ok(g_current.file_name) && return_lock_taken()) return;
     }
 }
 
 int prep1042_main(Host& host, int argc, const char* const* argv) {
     try {
         toolkit_attach(host);
-        g_session = Session{};
+        g_current = CurrentReturn{};
         g_banner_top = g_banner_text = -1;
         video_init();
         video_shadow_query();
@@ -141,13 +141,13 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
         bool too_long = named && arg.size() > 12;
 
         // The driver.
-        std::memset(g_session.file_name, 0, sizeof g_session.file_name);
+        std::memset(g_current.file_name, 0, sizeof g_current.file_name);
         install_break_handlers();
         win_clear();
         if (named && !too_long) {
-            std::memcpy(g_session.file_name, arg.data(), arg.size());
+            std::memcpy(g_current.file_name, arg.data(), arg.size());
             if (return_lock_taken()) main_control();
-            std::memset(g_session.file_name, 0, sizeof g_session.file_name);  // the name is asked for
+            std::memset(g_current.file_name, 0, sizeof g_current.file_name);  // the name is asked for
         }
         if (too_long) refuse_long_name(arg);
         show_banner();
@@ -156,7 +156,7 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
     } catch (const ProgramExit& e) {
         // The last print job of each port ends with the program, and so does its hold on the return.
         printer_port_close_all();
-        g_session.lock.release();
+        g_current.lock.release();
         return e.status;
     }
 }

@@ -118,3 +118,19 @@ std::string calc_balance_due(Record2758& r) {
     if (format_fixed_total_into(r.line5c_balance, balance)) return {};  // not right-aligned
     return balance.cents < 0 ? "Line 5c is below -999,999.99." : "Line 5c exceeds 9,999,999.99.";
 }
+
+const Form1042Triggers& form1042_recompute_triggers() {
+    static constexpr Form1042Triggers kTriggers{
+        &Record1042::liability,
+        {&Record1042::form1000_gross, &Record1042::form1000_tax, &Record1042::line64_deposits,
+         &Record1042::line65_credit},
+        &Record1042::month_total,
+        11,  // December
+    };
+    return kTriggers;
+}
+
+std::span<const AmountOf<Record2758>> form2758_recompute_triggers() {
+    static constexpr AmountOf<Record2758> kTriggers[] = {&Record2758::line5a_tax, &Record2758::line5b_credits};
+    return kTriggers;
+}

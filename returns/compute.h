@@ -5,10 +5,28 @@
 // message when every total fits.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "returns/checks.h"
 #include "returns/records.h"
+
+// An amount field of a record.
+template <class Record>
+using AmountOf = char (Record::*)[11];
+
+// The fields of Form 1042 whose leaving recomputes its totals: every amount a total is made of, so
+// no total is ever left stale, and December's total, read-only, which the cursor passes.
+struct Form1042Triggers {
+    char (Record1042::*liabilities)[4][12][11];  // every liability of the grid
+    std::array<AmountOf<Record1042>, 4> amounts;
+    char (Record1042::*month_totals)[12][11];
+    int month_total;  // the one of month_totals that recomputes (0 = January)
+};
+const Form1042Triggers& form1042_recompute_triggers();
+// The fields of Form 2758 whose leaving recomputes line 5c.
+std::span<const AmountOf<Record2758>> form2758_recompute_triggers();
 
 // Month totals, line 61 and lines 63a to 68 from the typed liabilities and payments.
 std::string form1042_recompute(Record1042& r);

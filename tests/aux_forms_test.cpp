@@ -14,7 +14,7 @@
 #include "prep/form4419.h"
 #include "prep/prep1042.h"
 #include "returns/records.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
 #include "toolkit/msgbox.h"
@@ -78,7 +78,7 @@ TEST(AuxForms, FilesRoundTripByteForByte) {
         SCOPED_TRACE(c.file);
         TempDir dir;
         records_reset();
-        std::strcpy(g_session.file_name, "ACME");
+        std::strcpy(g_current.file_name, "ACME");
         // Every byte differs from its neighbours; each field still ends with its NUL.
         for (std::size_t i = 0; i < c.form.size; ++i) c.form.record[i] = char(' ' + (i * 7) % 90);
         for (const FieldDef* f : fields_of(c.form)) f->buffer[f->width] = '\0';
@@ -238,7 +238,7 @@ TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         records_reset();
-        std::strcpy(g_session.file_name, "ACME");
+        std::strcpy(g_current.file_name, "ACME");
         {
             TempDir dir;
             dir.write(c.file, "OLD");

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "prep/prep1042.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/help.h"
 #include "toolkit/menu.h"
@@ -311,7 +311,7 @@ TEST(Picker, StartupPromptListsTheDirectoryAndOpensTheChoice) {
     ASSERT_GE(host.screens.size(), 2u);
     for (const char* n : {"ALPHA.H97", "BRAVO.H97", "CHARLIE.H97"})
         EXPECT_NE(host.screens[1].find(n), std::string::npos) << n;
-    EXPECT_STREQ(g_session.file_name, "BRAVO");
+    EXPECT_STREQ(g_current.file_name, "BRAVO");
 }
 
 TEST(MsgBox, StandardBoxesShowTheirTextAndRing) {

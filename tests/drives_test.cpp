@@ -434,7 +434,7 @@ TEST(Drives, ARealSmallDiskTakesTheReturnOnSeveralDisks) {
     toolkit_attach(host);
     video_init();
     win_init();
-    g_mag = MagSession{};
+    g_mag = MagReturn{};
     g_mag.info = valid_info();
     write_epson_config(dir);
     write_payer(dir, "ACME", acme_return(60), std::vector<Record1042S>(60, smith_form()));

@@ -73,7 +73,7 @@ void expect_frames_whole(const HeadlessHost& host) {
     }
 }
 
-// Pages 1 to 3, the Forms 1042-S screen through every form, back, and the end of the session.
+// Pages 1 to 3, the Forms 1042-S screen through every form, back, and a hang-up.
 // Each key is followed by Home, which closes the box a damaged field may show and else only
 // moves the cursor to the field's start.
 void browse(HeadlessHost& host, int forms) {

@@ -47,7 +47,7 @@ struct Launch {
 
 TEST(Launcher, AStaleHandOverFileIsRemovedFirst) {
     Launch l;
-    l.dir.write("mag3.tmp", std::string("ACME\0", 5));  // from an earlier session
+    l.dir.write("mag3.tmp", std::string("ACME\0", 5));  // from an earlier run
     EXPECT_EQ(launcher_run(l.programs, nullptr), 0);
     EXPECT_EQ(l.log(), "prep -- 1\n");
     EXPECT_FALSE(l.dir.exists("mag3.tmp"));
@@ -104,7 +104,7 @@ TEST(Launcher, PassesExitStatusesThrough) {
         EXPECT_FALSE(l.dir.exists("mag3.tmp"));
     }
     {
-        Launch l;  // a failing magmedia ends the session with its status
+        Launch l;  // a failing magmedia ends the launcher with its status
         l.hand_over(1, "ACME");
         l.dir.write("magexit", "5");
         EXPECT_EQ(launcher_run(l.programs, nullptr), 5);

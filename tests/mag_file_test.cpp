@@ -323,7 +323,7 @@ TEST(MagFile, OnlyDigitsInNumberFields) {
     }
 }
 
-// A second run in the same session counts afresh.
+// A second run in the same program counts afresh.
 TEST(MagFile, SecondRunCountsFromZero) {
     MagRun r;
     write_payer(r.dir, "ACME", acme_return(2), {smith_form(), smith_form()});

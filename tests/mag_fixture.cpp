@@ -153,7 +153,7 @@ int run_filing_with_keys(Screen& s, const std::string& current, const std::strin
 }
 
 MagRun::MagRun() {
-    g_mag = MagSession{};
+    g_mag = MagReturn{};
     g_mag.info = valid_info();
     std::filesystem::create_directory(dir.path / "A");
     write_epson_config(dir);

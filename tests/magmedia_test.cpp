@@ -96,7 +96,7 @@ TEST(FilerHook, Checks) {
 #undef F
     };
     for (const Case& c : cases) {
-        g_mag = MagSession{};
+        g_mag = MagReturn{};
         for (const auto& [slot, text] : c.fields) std::strcpy(slot(g_mag.info), text);
         EXPECT_EQ(filer_hook(nullptr, c.edited(g_mag.info), 1, 0), c.verdict) << c.name;
     }
@@ -378,7 +378,7 @@ TEST(Magmedia, FilerMenu) {
 
 TEST(Magmedia, EmergencyEndsSaveTheFieldBeingTyped) {
     for (bool terminate : {false, true}) {
-        SCOPED_TRACE(terminate ? "end of session" : "Ctrl-C/Break");
+        SCOPED_TRACE(terminate ? "hang-up" : "Ctrl-C/Break");
         TempDir dir;
         HeadlessHost host;
         host.type("X\r\r\r").type("Acme Transmit");  // X fills its box and moves on

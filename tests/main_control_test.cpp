@@ -1,5 +1,5 @@
 // The main control of prep1042 run whole on the headless host: pages, menus, loading, deleting,
-// the switch to the filer, Ctrl-C/Break and the end of a session.
+// the switch to the filer, Ctrl-C/Break and a hang-up.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "prep/prep1042.h"
 #include "returns/records.h"
 #include "platform/files.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
 
@@ -149,7 +149,7 @@ TEST(MainControl, LoadFileSavesFirstAndEscReloadsThePreviousFile) {
     EXPECT_TRUE(shown(host, "Name of file to load:"));
     EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "NEW");
     EXPECT_NE(host.screens.back().find("Withholding Agent NEW"), std::string::npos);
-    EXPECT_STREQ(g_session.file_name, "ACME");
+    EXPECT_STREQ(g_current.file_name, "ACME");
 }
 
 TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
@@ -160,7 +160,7 @@ TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
     host.alt('m').type("l").type("\r").type("\x1b").type(" ").type("OTHER\r").type(" ");
     EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "No Files Available or ESC pressed"));  // Esc in the directory
-    EXPECT_STREQ(g_session.file_name, "OTHER");
+    EXPECT_STREQ(g_current.file_name, "OTHER");
     EXPECT_STREQ(g_rec.r1042.agent_name, "");
     EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
 }
@@ -196,7 +196,7 @@ TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
     HeadlessHost holding;
     EXPECT_THROW(run(holding, {"ACME"}), ScriptExhausted);
     EXPECT_FALSE(other.take("ACME"));
-    g_session.lock.release();
+    g_current.lock.release();
 }
 
 TEST(MainControl, DeleteAnsweredNoKeepsTheEditsAndTheFile) {
@@ -222,7 +222,7 @@ TEST(MainControl, DeleteRemovesEveryFileOfTheReturnThenEscAndNoAsksForANameAgain
     EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
     for (const char* f : {"ACME.H97", "ACME.J97", "ACME.X97", "acme.k97", "ACME.ad3"}) EXPECT_FALSE(dir.exists(f)) << f;
     EXPECT_TRUE(dir.exists("ACMEX.X97"));  // another return's file
-    EXPECT_STREQ(g_session.file_name, "NEXT");
+    EXPECT_STREQ(g_current.file_name, "NEXT");
     EXPECT_NE(host.screens.back().find("FILE:         NEXT"), std::string::npos);
 }
 
@@ -253,7 +253,7 @@ TEST(MainControl, SwitchToTheFilerSavesAndLeavesTheHandOverFile) {
     }
 }
 
-TEST(MainControl, CtrlBreakAndEndOfSession) {
+TEST(MainControl, CtrlBreakAndHangUp) {
     struct Case {
         const char* name;
         bool at_prompt;
@@ -287,7 +287,7 @@ TEST(MainControl, CtrlBreakAndEndOfSession) {
         EXPECT_EQ(run(host, c.at_prompt ? std::vector<const char*>{} : std::vector<const char*>{"ACME"}), 0);
         EXPECT_EQ(shown(host, "You pressed an emergency escape sequence."), !c.terminate);
         EXPECT_EQ(dir.exists("ACME.H97"), c.saved);
-        // The field being typed when the session ended is saved too.
+        // The field being typed when the terminal hung up is saved too.
         if (c.saved) {
             EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "TYPED");
         }
@@ -393,7 +393,7 @@ TEST(MainControl, AFailedSaveKeepsTheUserOnTheReturn) {
         EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
         // Still on the return, with what was typed, and nothing else opened.
         EXPECT_STREQ(g_rec.r1042.agent_name, "TYPED");
-        EXPECT_STREQ(g_session.file_name, "ACME");
+        EXPECT_STREQ(g_current.file_name, "ACME");
         EXPECT_STREQ(page_of(host.screens.back()), "page 1");
         EXPECT_NE(host.screens.back().find("Withholding Agent TYPED"), std::string::npos);
         EXPECT_FALSE(dir.exists("mag3.tmp"));

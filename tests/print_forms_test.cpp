@@ -14,7 +14,7 @@
 #include "prep/prep1042.h"
 #include "prep/print_forms.h"
 #include "returns/records.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
@@ -48,8 +48,8 @@ struct PrintTest : ::testing::Test {
         unsetenv("TALVO_LPT1");
         unsetenv("TALVO_LPT2");
         g_rec = PrepRecords{};
-        g_session = Session{};
-        put(g_session.file_name, "ACME");
+        g_current = CurrentReturn{};
+        put(g_current.file_name, "ACME");
     }
     ~PrintTest() override { printer_port_close_all(); }
     std::string printed() {
@@ -641,7 +641,7 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
 TEST_F(PrintTest, AReturnWithoutFormsPrintsForm1042AloneWithoutAsking) {
     dir.write("wdprnt", kEpson.wdprnt);
     g_rec.r1042 = full_return();
-    g_session.form1042_active = true;
+    g_current.form1042_active = true;
     print_return();
     EXPECT_EQ(screen.host.key_waits, 0);
     EXPECT_EQ(printed(), kEpson.cr + golden_1042(kEpson));

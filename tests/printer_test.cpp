@@ -47,32 +47,32 @@ struct PrinterTest : ::testing::Test {
 
 TEST_F(PrinterTest, ControlStringsOfTheThreeTypes) {
     struct Case {
-        int type;
+        PrinterLanguage type;
         const char *ul_on, *ul_off, *cond_on, *cond_lpi8, *bold_on, *ital_on, *sub_on, *script_off;
     } cases[] = {
-        {kPrinterIbm, "\x1b-1", "\x1b-0", "\x0f", "\x0f\x1b" "0", "\x1b" "E", "", "\x1bS1", "\x1bT"},
-        {kPrinterEpson, "\x1b-1", "\x1b-0", "\x0f", "\x0f\x1b" "0", "\x1b" "E", "\x1b" "4", "\x1bS1", "\x1bT"},
-        {kPrinterHp, "\x1b&d3D", "\x1b&d@", "\x1b&k2S", "\x1b&k2S\x1b&l8D", "\x1b(s3B", "\x1b(s1S", "\x1b&l12D",
+        {PrinterLanguage::Ibm, "\x1b-1", "\x1b-0", "\x0f", "\x0f\x1b" "0", "\x1b" "E", "", "\x1bS1", "\x1bT"},
+        {PrinterLanguage::Epson, "\x1b-1", "\x1b-0", "\x0f", "\x0f\x1b" "0", "\x1b" "E", "\x1b" "4", "\x1bS1", "\x1bT"},
+        {PrinterLanguage::Hp, "\x1b&d3D", "\x1b&d@", "\x1b&k2S", "\x1b&k2S\x1b&l8D", "\x1b(s3B", "\x1b(s1S", "\x1b&l12D",
          "\x1b&l6D"},
     };
     for (const Case& c : cases) {
         const PrinterCodes& p = prn_codes_for(c.type);
-        EXPECT_EQ(p.ul_on, c.ul_on) << c.type;
-        EXPECT_EQ(p.ul_off, c.ul_off) << c.type;
-        EXPECT_EQ(p.cond_on, c.cond_on) << c.type;
-        EXPECT_EQ(p.cond_lpi8, c.cond_lpi8) << c.type;
-        EXPECT_EQ(p.bold_on, c.bold_on) << c.type;
-        EXPECT_EQ(p.ital_on, c.ital_on) << c.type;
-        EXPECT_EQ(p.sub_on, c.sub_on) << c.type;
-        EXPECT_EQ(p.script_off, c.script_off) << c.type;
+        EXPECT_EQ(p.ul_on, c.ul_on) << int(c.type);
+        EXPECT_EQ(p.ul_off, c.ul_off) << int(c.type);
+        EXPECT_EQ(p.cond_on, c.cond_on) << int(c.type);
+        EXPECT_EQ(p.cond_lpi8, c.cond_lpi8) << int(c.type);
+        EXPECT_EQ(p.bold_on, c.bold_on) << int(c.type);
+        EXPECT_EQ(p.ital_on, c.ital_on) << int(c.type);
+        EXPECT_EQ(p.sub_on, c.sub_on) << int(c.type);
+        EXPECT_EQ(p.script_off, c.script_off) << int(c.type);
         EXPECT_EQ(p.crlf, "\r\n");
         EXPECT_EQ(p.ff, "\f");
         EXPECT_EQ(p.cr, "\r");
     }
-    EXPECT_EQ(prn_codes_for(kPrinterIbm).lq_on, "\x1bI3");
-    EXPECT_EQ(prn_codes_for(kPrinterEpson).lq_off, "\x1bx0");
-    EXPECT_EQ(prn_codes_for(kPrinterHp).lq_on, "");
-    EXPECT_EQ(prn_codes_for(kPrinterHp).norm_lpi6, "\x1b&k0S\x1b&l6D");
+    EXPECT_EQ(prn_codes_for(PrinterLanguage::Ibm).lq_on, "\x1bI3");
+    EXPECT_EQ(prn_codes_for(PrinterLanguage::Epson).lq_off, "\x1bx0");
+    EXPECT_EQ(prn_codes_for(PrinterLanguage::Hp).lq_on, "");
+    EXPECT_EQ(prn_codes_for(PrinterLanguage::Hp).norm_lpi6, "\x1b&k0S\x1b&l6D");
 }
 
 TEST_F(PrinterTest, HpFontsAreLoadedOnlyForTheLaserJet) {
@@ -80,7 +80,7 @@ TEST_F(PrinterTest, HpFontsAreLoadedOnlyForTheLaserJet) {
     prn_load_config();
     EXPECT_EQ(g_prn.hp_fonts[1], "");  // IBM: the table is left as it was
     config(bytes({0, 0, 0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(prn_load_config(), kPrinterHp);
+    EXPECT_EQ(prn_load_config(), PrinterLanguage::Hp);
     EXPECT_EQ(g_prn.hp_fonts[1], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s4T");
     EXPECT_EQ(g_prn.hp_fonts[0], "\x1b(1U\x1b(s1P\x1b(s14V\x1b(s0S\x1b(s3B\x1b(s4T");
     EXPECT_EQ(g_prn.hp_fonts[6], "\x1b(8U\x1b&l6D\x1b&k0S\x1b(s10H\x1b(s0P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s3T");
@@ -91,18 +91,18 @@ TEST_F(PrinterTest, HpFontsAreLoadedOnlyForTheLaserJet) {
 TEST_F(PrinterTest, ConfigurationFileIsReadWordByWord) {
     struct Case {
         std::string file;
-        int result;
-        int type;
+        std::optional<PrinterLanguage> result;
+        PrinterLanguage type;
         const char* port;
     } cases[] = {
-        {bytes({1, 0, 0, 0, 1, 0, 0, 0}), kPrinterIbm, kPrinterIbm, "0"},  // IBM and HP both set
-        {bytes({0, 0, 0, 0, 1, 0, 1, 0}), kPrinterHp, kPrinterHp, "1"},
-        {bytes({0, 0, 1, 0, 0, 0, 2, 0}), kPrinterEpson, kPrinterEpson, "0"},  // LPT2 word 2: LPT1
-        {bytes({0, 0, 0, 0, 0, 0, 0, 1}), kPrinterEpson, kPrinterEpson, "0"},  // 256 is not 1
-        {bytes({0, 0, 0, 0, 0, 0, 0, 0}), kPrinterEpson, kPrinterEpson, "0"},  // nothing set
-        {bytes({1, 0, 0}), kPrinterIbm, kPrinterIbm, "0"},                    // short file
-        {bytes({0, 0, 0, 0, 1}), kPrinterHp, kPrinterHp, "0"},
-        {"", kPrinterEpson, kPrinterEpson, "0"},
+        {bytes({1, 0, 0, 0, 1, 0, 0, 0}), PrinterLanguage::Ibm, PrinterLanguage::Ibm, "0"},  // IBM and HP both set
+        {bytes({0, 0, 0, 0, 1, 0, 1, 0}), PrinterLanguage::Hp, PrinterLanguage::Hp, "1"},
+        {bytes({0, 0, 1, 0, 0, 0, 2, 0}), PrinterLanguage::Epson, PrinterLanguage::Epson, "0"},  // LPT2 word 2: LPT1
+        {bytes({0, 0, 0, 0, 0, 0, 0, 1}), PrinterLanguage::Epson, PrinterLanguage::Epson, "0"},  // 256 is not 1
+        {bytes({0, 0, 0, 0, 0, 0, 0, 0}), PrinterLanguage::Epson, PrinterLanguage::Epson, "0"},  // nothing set
+        {bytes({1, 0, 0}), PrinterLanguage::Ibm, PrinterLanguage::Ibm, "0"},                    // short file
+        {bytes({0, 0, 0, 0, 1}), PrinterLanguage::Hp, PrinterLanguage::Hp, "0"},
+        {"", PrinterLanguage::Epson, PrinterLanguage::Epson, "0"},
     };
     for (const Case& c : cases) {
         config(c.file);
@@ -112,7 +112,7 @@ TEST_F(PrinterTest, ConfigurationFileIsReadWordByWord) {
         EXPECT_EQ(g_prn.codes.ul_on, prn_codes_for(c.type).ul_on);
     }
     std::remove("wdprnt");
-    EXPECT_EQ(prn_load_config(), kPrinterNoConfig);
+    EXPECT_EQ(prn_load_config(), std::nullopt);
     EXPECT_EQ(g_prn.codes.cond_on, "\x0f");
     EXPECT_EQ(g_prn.codes.port, "0");
 }
@@ -121,13 +121,13 @@ TEST_F(PrinterTest, TypeDialogWritesTheFileAndReadyUsesIt) {
     struct Case {
         const char* keys;
         std::string file;
-        int type;
+        PrinterLanguage type;
         const char* port;
     } cases[] = {
-        {"\r\r", bytes({0, 0, 1, 0, 0, 0, 0, 0}), kPrinterEpson, "0"},
-        {"h2", bytes({0, 0, 0, 0, 1, 0, 1, 0}), kPrinterHp, "1"},
-        {"I1", bytes({1, 0, 0, 0, 0, 0, 0, 0}), kPrinterIbm, "0"},
-        {"x7", bytes({0, 0, 1, 0, 0, 0, 0, 0}), kPrinterEpson, "0"},
+        {"\r\r", bytes({0, 0, 1, 0, 0, 0, 0, 0}), PrinterLanguage::Epson, "0"},
+        {"h2", bytes({0, 0, 0, 0, 1, 0, 1, 0}), PrinterLanguage::Hp, "1"},
+        {"I1", bytes({1, 0, 0, 0, 0, 0, 0, 0}), PrinterLanguage::Ibm, "0"},
+        {"x7", bytes({0, 0, 1, 0, 0, 0, 0, 0}), PrinterLanguage::Epson, "0"},
     };
     for (const Case& c : cases) {
         std::remove("wdprnt");
@@ -151,7 +151,7 @@ TEST_F(PrinterTest, EscInTheDialogStoresNothingAndPrintsOnEpsonLpt1) {
     screen.host.type("\x1b");
     EXPECT_EQ(prn_ready(), 1);
     EXPECT_FALSE(dir.exists("wdprnt"));
-    EXPECT_EQ(g_prn.type, kPrinterEpson);
+    EXPECT_EQ(g_prn.type, PrinterLanguage::Epson);
     screen.host.type("h\x1b");
     EXPECT_EQ(prn_ready(), 1);
     EXPECT_FALSE(dir.exists("wdprnt"));

@@ -11,7 +11,7 @@
 #include "platform/return_name.h"
 #include "toolkit/file_label.h"
 #include "prep/return_file.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
 
@@ -183,12 +183,12 @@ TEST(ReturnFile, SaveAndResetEmptiesTheRecordsOnlyWhenAsked) {
     for (int clear : {0, 1}) {
         std::strcpy(g_rec.r1042.agent_name, "AGENT");
         std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
-        g_session.clear_after_save = clear;
+        g_current.clear_after_save = clear;
         record1042_save_and_reset("ACME");
         EXPECT_EQ(std::string(g_rec.r1042.agent_name), clear ? "" : "AGENT");
         EXPECT_EQ(std::string(g_rec.r1042s.recipient_last_name), clear ? "" : "SMITH");
     }
-    g_session.clear_after_save = 0;
+    g_current.clear_after_save = 0;
 }
 
 TEST(Names, BaseNameRuleAndFileLabel) {

@@ -17,7 +17,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "prep/s1042_screen.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
 
@@ -107,8 +107,8 @@ struct Env {
 
     Env() {
         records_reset();
-        g_session = Session{};
-        std::strcpy(g_session.file_name, "ACME");
+        g_current = CurrentReturn{};
+        std::strcpy(g_current.file_name, "ACME");
         g_s1042 = S1042ScreenState{};
         host.record_screens = true;
     }
@@ -332,8 +332,8 @@ TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     EXPECT_STREQ(r.record_number, "1");
     EXPECT_EQ(g_rec.r1042.form_count, 1);
     EXPECT_STREQ(g_rec.r1042.line62_count, "         1");
-    EXPECT_FALSE(g_session.s1042_active);
-    EXPECT_TRUE(g_session.form1042_active);
+    EXPECT_FALSE(g_current.s1042_active);
+    EXPECT_TRUE(g_current.form1042_active);
     EXPECT_STREQ(g_ed.form_label, "1042  ");
     EXPECT_FALSE(s1042_is_open());
 }
@@ -357,8 +357,8 @@ TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
         EXPECT_TRUE(shown(env.host, "Disk error. Error opening file."));
         EXPECT_EQ(env.host.keys_left(), 0u);
         EXPECT_EQ(g_rec.r1042.form_count, 2);
-        EXPECT_FALSE(g_session.s1042_active);
-        EXPECT_TRUE(g_session.form1042_active);
+        EXPECT_FALSE(g_current.s1042_active);
+        EXPECT_TRUE(g_current.form1042_active);
         EXPECT_FALSE(s1042_is_open());
     }
 }
@@ -439,7 +439,7 @@ TEST(S1042Screen, SameCodesOnBothLinesBlockEsc) {
             EXPECT_TRUE(shown(env.host, "             << PRESS ANY KEY >>"));
         }
         EXPECT_STREQ(slot_of(env.j97(), 1).line1_income_code, c.blocked ? "15" : "12");
-        EXPECT_FALSE(g_session.s1042_active);
+        EXPECT_FALSE(g_current.s1042_active);
     }
 }
 
@@ -522,8 +522,8 @@ TEST(S1042Screen, DeletingTheOnlyRecordRemovesTheFileAndLeaves) {
     EXPECT_EQ(g_rec.r1042.form_count, 0);
     EXPECT_STREQ(g_rec.r1042.line62_count, "         0");
     EXPECT_STREQ(g_rec.r1042.s1042_gross, "      0.00");
-    EXPECT_FALSE(g_session.s1042_active);
-    EXPECT_TRUE(g_session.form1042_active);
+    EXPECT_FALSE(g_current.s1042_active);
+    EXPECT_TRUE(g_current.form1042_active);
     // Opening the screen again starts an empty form 1: the deleted form does not come back.
     env.host.type("\x1b");
     ASSERT_TRUE(env.run_screen());
@@ -696,19 +696,19 @@ TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
 TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
     struct Case {
         const char* name;
-        bool ctrl_c;         // else the session ends (SIGHUP/SIGTERM)
+        bool ctrl_c;         // else a hang-up or terminate (SIGHUP/SIGTERM)
         const char* gross;   // typed into line 1's gross income
         bool calculator = false;
     } cases[] = {
         {"Ctrl-C and a key", true, "100\r"},
-        {"end of session", false, "100\r"},
+        {"hang-up", false, "100\r"},
         // The amount still being typed is saved as leaving the field would have formatted it.
         {"Ctrl-C in the middle of an amount", true, "100"},
-        {"end of session in the middle of an amount", false, "100"},
+        {"hang-up in the middle of an amount", false, "100"},
         // The calculator open over the form (its question answered, an entry begun): the form
         // beneath is saved as it stands.
         {"Ctrl-C in the calculator", true, "100", true},
-        {"end of session in the calculator", false, "100", true},
+        {"hang-up in the calculator", false, "100", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

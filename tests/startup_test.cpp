@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "prep/prep1042.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST(Startup, EscThenNoOpensTheTypedName) {
     HeadlessHost host;
     host.type("ACME\x1bN");
     EXPECT_THROW(run(host, {}), ScriptExhausted);  // the main control waits for keys
-    EXPECT_STREQ(g_session.file_name, "ACME");
+    EXPECT_STREQ(g_current.file_name, "ACME");
 }
 
 TEST(Startup, CommandLineNameSkipsBannerAndPrompt) {
@@ -90,7 +90,7 @@ TEST(Startup, CommandLineNameSkipsBannerAndPrompt) {
     HeadlessHost host;
     host.record_screens = true;
     EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
-    EXPECT_STREQ(g_session.file_name, "ACME");
+    EXPECT_STREQ(g_current.file_name, "ACME");
     EXPECT_TRUE(host.tones.empty());
     ASSERT_FALSE(host.screens.empty());
     EXPECT_EQ(host.screens[0].find("Name of file to load or create:"), std::string::npos);

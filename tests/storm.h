@@ -1,7 +1,7 @@
 // Keystroke storms: seeded random keys through a whole program on the headless host, from a
 // chosen screen. After every run of the program the data files must keep their exact sizes; when
 // the storm is over the program must leave with its ordinary Esc keys. A program that ends during
-// the storm (its exit, a Ctrl-C, the end of a session) is started again on the rest of the keys.
+// the storm (its exit, a Ctrl-C, a hang-up) is started again on the rest of the keys.
 //
 // A new program or screen is one more StormTarget: how to run it, the keys that reach the screen,
 // the files to start with and the size rule of each kind of data file.

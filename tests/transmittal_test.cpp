@@ -45,7 +45,7 @@ struct Printing {
     Screen screen;
     Printing() {
         write_epson_config(dir);
-        g_mag = MagSession{};
+        g_mag = MagReturn{};
         g_mag.info = valid_info();
         set(g_mag.info.contact_name, "Jane Roe");
         set(g_mag.info.phone_area, "617");

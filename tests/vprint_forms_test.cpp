@@ -17,7 +17,7 @@
 #include "prep/form4419.h"
 #include "returns/records.h"
 #include "prep/return_file.h"
-#include "returns/session.h"
+#include "returns/current_return.h"
 #include "tests/pdf_text.h"
 #include "tests/test_support.h"
 #include "toolkit/printer.h"
@@ -64,8 +64,8 @@ struct FormsPrint : ::testing::TestWithParam<L> {
     FormsPrint() {
         unsetenv("TALVO_LPT1");
         records_reset();
-        g_session = Session{};
-        set(g_session.file_name, "ACME");
+        g_current = CurrentReturn{};
+        set(g_current.file_name, "ACME");
         dir.write("wdprnt", std::string(wdprnt_for(GetParam()), 8));
         fill_1042s(g_rec.r1042s, 1);
         set(g_rec.r1042.agent_name, "Acme Withholding");
@@ -91,14 +91,14 @@ struct FormsPrint : ::testing::TestWithParam<L> {
 };
 
 void print_1042s_form() {
-    g_session.s1042_active = true;
+    g_current.s1042_active = true;
     print_this_form();
-    g_session.s1042_active = false;
+    g_current.s1042_active = false;
 }
 void print_1042_form() {
-    g_session.form1042_active = true;
+    g_current.form1042_active = true;
     print_this_form();
-    g_session.form1042_active = false;
+    g_current.form1042_active = false;
 }
 
 // Lines of text with their blanks taken out (pdftotext renders a blank between narrow condensed

@@ -135,9 +135,8 @@ TEST(VirtualPrinter, SequencesOfEachLanguage) {
 // The interpreter knows the driver's control strings from the driver's own table: every one of
 // them does what its name says on every type.
 TEST(VirtualPrinter, EveryDriverStringHasItsEffect) {
-    for (int type : {kPrinterIbm, kPrinterEpson, kPrinterHp}) {
-        const PrinterCodes& pc = prn_codes_for(type);
-        L language = type == kPrinterIbm ? L::Ibm : type == kPrinterHp ? L::Hp : L::Epson;
+    for (L language : {L::Ibm, L::Epson, L::Hp}) {
+        const PrinterCodes& pc = prn_codes_for(language);
         SCOPED_TRACE(printer_language_name(language));
         EXPECT_EQ(effect(language, pc.lq_on + pc.lq_off), effect(language, ""));
         EXPECT_NE(effect(language, pc.cond_on).find("p1"), std::string::npos);
@@ -242,7 +241,7 @@ TEST(VirtualPrinter, HostileStreamsGiveAValidPdf) {
     }
     // Every driver string and some counted commands cut short, at every length.
     std::vector<std::string> whole;
-    for (int type : {kPrinterIbm, kPrinterEpson, kPrinterHp}) {
+    for (L type : {L::Ibm, L::Epson, L::Hp}) {
         const PrinterCodes& pc = prn_codes_for(type);
         for (const std::string* s : {&pc.cond_lpi8, &pc.ul_on, &pc.ul_off, &pc.ital_on, &pc.sub_on, &pc.bold_off})
             whole.push_back(*s);
@@ -285,7 +284,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 
 // A page is one text object; the font, the scaling and the rise are set where they change only.
 TEST(VirtualPrinter, PdfSetsTheTextStateOnlyWhereItChanges) {
-    const PrinterCodes& pc = prn_codes_for(kPrinterEpson);
+    const PrinterCodes& pc = prn_codes_for(L::Epson);
     Document doc = interpret_stream(L::Epson, "one\r\ntwo\r\n" + pc.cond_on + "cond" + pc.cond_off + " three\r\n" +
                                                   pc.sub_on + "sub" + pc.script_off + " four\r\n");
     std::string pdf, error;
@@ -316,8 +315,8 @@ TEST(Prn2Pdf, WritesASearchablePdf) {
 
 TEST(Prn2Pdf, BadInputIsRefusedAndNothingHalfWritten) {
     TempDir dir;
-    const std::string hp = prn_codes_for(kPrinterHp).bold_on + "Form" + prn_codes_for(kPrinterHp).bold_off + "\r\n";
-    const std::string epson = prn_codes_for(kPrinterEpson).bold_on + "Form\r\n";
+    const std::string hp = prn_codes_for(L::Hp).bold_on + "Form" + prn_codes_for(L::Hp).bold_off + "\r\n";
+    const std::string epson = prn_codes_for(L::Epson).bold_on + "Form\r\n";
     dir.write("hp.prn", hp);
     dir.write("epson.prn", epson);
     dir.write("empty.prn", "\r");

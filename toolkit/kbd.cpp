@@ -9,7 +9,7 @@ namespace {
 
 Host* host() { return g_video.host; }
 
-[[noreturn]] void session_ends() {
+[[noreturn]] void terminate_now() {
     if (!g_kbd.terminating) {
         g_kbd.terminating = true;
         if (g_kbd.on_terminate) g_kbd.on_terminate();
@@ -23,7 +23,7 @@ KeyEvent wait_for_key() {
     printer_port_flush_all();
     h->present();
     KeyEvent ev;
-    if (h->read_key(ev, true) == KeyRead::Terminate) session_ends();
+    if (h->read_key(ev, true) == KeyRead::Terminate) terminate_now();
     return ev;
 }
 
@@ -53,7 +53,7 @@ int kbd_poll() {
     KeyEvent ev;
     switch (h->read_key(ev, false)) {
     case KeyRead::None: return 0;
-    case KeyRead::Terminate: session_ends();
+    case KeyRead::Terminate: terminate_now();
     case KeyRead::Key: break;
     }
     return ev.ch ? ev.ch : 0x100 + ev.scan;

@@ -12,14 +12,14 @@ void kbd_getkey_raw(std::uint8_t& ch, std::uint8_t& scan);
 // 0 when no key waits; else the character code, or 0x100 + scan code for an extended key.
 int kbd_poll();
 
-// The program's Ctrl-C/Break handler and its end-of-session handler (terminal closed, shutdown).
+// The program's Ctrl-C/Break handler and its hang-up handler (terminal closed, shutdown).
 // Neither returns. With no break handler Ctrl-C is an ordinary (ignored) control key; with no
 // terminate handler the program ends with status 0.
 struct KbdHandlers {
     void (*on_break)() = nullptr;
     void (*on_terminate)() = nullptr;
     bool in_break = false;
-    bool terminating = false;  // the session is ending: no key will come, no box is shown
+    bool terminating = false;  // the program is terminating: no key will come, no box is shown
 };
 extern KbdHandlers g_kbd;
 

@@ -31,13 +31,13 @@ bool read_answer(char (&answer)[2]) {
 
 void prn_reset() { g_prn = PrinterState{}; }
 
-int prn_load_config() {
+std::optional<PrinterLanguage> prn_load_config() {
     PrinterConfig& c = g_prn.config;
-    const int found = prn_read_config(c);
-    const int type = c.ibm ? kPrinterIbm : c.hp ? kPrinterHp : kPrinterEpson;
+    const std::optional<PrinterLanguage> found = prn_read_config(c);
+    const PrinterLanguage type = prn_config_type(c);
     g_prn.codes = prn_codes_for(type);
     g_prn.codes.port.assign(1, c.lpt2 == 1 ? '1' : '0');  // "1" for LPT2, "0" for LPT1
-    if (type == kPrinterHp) g_prn.hp_fonts = prn_hp_font_table();
+    if (type == PrinterLanguage::Hp) g_prn.hp_fonts = prn_hp_font_table();
     g_prn.type = type;
     return found;
 }
@@ -131,7 +131,7 @@ int prn_ready() {
     // Read once per print command: a command that prints thousands of forms checks the printer
     // before each one, and the type cannot change in between.
     if (!(g_prn.job_depth > 0 && g_prn.job_config_read)) {
-        if (prn_load_config() == kPrinterNoConfig) {
+        if (!prn_load_config()) {
             prn_select_type();
             prn_load_config();
         }
@@ -142,8 +142,8 @@ int prn_ready() {
         bool in_job = g_prn.job_depth > 0 && g_prn.job_port == port;
         if (g_prn.job_depth > 0 && !in_job && g_prn.job_port >= 0) printer_port_end_job(g_prn.job_port);
         if (g_prn.job_depth > 0) g_prn.job_port = port;
-        std::uint8_t status = in_job ? printer_port_status_in_job(port, printer_language_of(g_prn.type))
-                                     : printer_port_status(port, printer_language_of(g_prn.type));
+        std::uint8_t status = in_job ? printer_port_status_in_job(port, g_prn.type)
+                                     : printer_port_status(port, g_prn.type);
         if (!(status & (kPrnIoError | kPrnPaperOut))) break;
         if (!status_box(status)) return 0;
     }

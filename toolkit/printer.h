@@ -18,9 +18,9 @@ struct PrinterState {
     // The LaserJet font selections, entry 1 in [0]; filled only when the type is HP (for the
     // other types the table is left as it was).
     std::array<std::string, kHpFontCount> hp_fonts;
-    int type = kPrinterEpson;  // the type the codes were loaded for (2, 3 or 4)
-    int job_depth = 0;         // open PrnJob scopes
-    int job_port = -1;         // the port the scope's job went to, once it has started
+    PrinterLanguage type = PrinterLanguage::Epson;  // the type the codes were loaded for
+    int job_depth = 0;                              // open PrnJob scopes
+    int job_port = -1;  // the port the scope's job went to, once it has started
     bool job_config_read = false;  // "wdprnt" has been read for the scope's job
 };
 extern PrinterState g_prn;
@@ -28,9 +28,9 @@ extern PrinterState g_prn;
 // Puts the driver back to its state at program start (tests).
 void prn_reset();
 
-// Reads "wdprnt" into g_prn.config and fills g_prn.codes (and hp_fonts for HP). Returns 0 when the
-// file cannot be opened, else 2 (IBM), 3 (HP) or 4 (Epson).
-int prn_load_config();
+// Reads "wdprnt" into g_prn.config and fills g_prn.codes (and hp_fonts for HP). Returns the type
+// it names, none when the file cannot be opened (the Epson codes are loaded then).
+std::optional<PrinterLanguage> prn_load_config();
 // The printer type and port dialog; unless left with Esc, writes "wdprnt".
 void prn_select_type();
 // The ready check before a job: loads the configuration (running the dialog when there is none),

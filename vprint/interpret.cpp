@@ -361,14 +361,14 @@ struct SequenceList {
 
 // The driver's control strings of a dot-matrix type with their effects.
 const SequenceList<DotSequence>& dot_sequences(PrinterLanguage language) {
-    auto build = [](int type) {
+    auto build = [](PrinterLanguage type) {
         std::vector<DotSequence> list;
         const PrinterCodes& codes = prn_codes_for(type);
         for (const DotMember& m : kDotMembers)
             if (!(codes.*m.member).empty()) list.push_back({codes.*m.member, m.effect});
         return SequenceList<DotSequence>(std::move(list));
     };
-    static const SequenceList<DotSequence> ibm = build(kPrinterIbm), epson = build(kPrinterEpson);
+    static const SequenceList<DotSequence> ibm = build(PrinterLanguage::Ibm), epson = build(PrinterLanguage::Epson);
     return language == PrinterLanguage::Ibm ? ibm : epson;
 }
 
@@ -853,7 +853,7 @@ private:
 // The driver's control strings of a type that count for telling the languages apart.
 SequenceList<std::string> language_marks(PrinterLanguage language) {
     std::vector<std::string> marks;
-    const PrinterCodes& codes = prn_codes_for(int(language));
+    const PrinterCodes& codes = prn_codes_for(language);
     for (const DotMember& m : kDotMembers)
         if (!(codes.*m.member).empty()) marks.push_back(codes.*m.member);
     if (language == PrinterLanguage::Hp)

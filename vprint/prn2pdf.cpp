@@ -97,7 +97,7 @@ int prn2pdf_main(int argc_in, char** argv_in) {
         // The type the programs would print with: "wdprnt" read as the driver reads it (Epson
         // when there is none).
         PrinterConfig config;
-        language = printer_language_of(prn_read_config(config));
+        language = prn_read_config(config).value_or(PrinterLanguage::Epson);
     }
     std::string bytes;
     if (!read_whole_file(in, bytes)) {

@@ -80,7 +80,7 @@ TEST(PrintEndToEnd, ACommandThatDiesIsReportedNeverKillsTheProgram) {
     ASSERT_TRUE(term.wait_until_quiet(200, 5000));
     EXPECT_FALSE(term.shows("Printer not responding"));
     EXPECT_TRUE(term.running());
-    EXPECT_TRUE(term.signal(SIGTERM));  // the end-of-session save still works
+    EXPECT_TRUE(term.signal(SIGTERM));  // the save on terminate still works
     int status = -1;
     ASSERT_TRUE(term.wait_exit(5000, status));
     EXPECT_EQ(status, 0);

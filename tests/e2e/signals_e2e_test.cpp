@@ -1,4 +1,4 @@
-// The end of a session from every screen of both programs: SIGHUP (the terminal closed) and
+// A hang-up or terminate from every screen of both programs: SIGHUP (the terminal closed) and
 // SIGTERM (a shutdown) save what was typed and end the program with status 0.
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 
-struct Session {
+struct CurrentReturn {
     char file_name[13] = {};    // base name of the agent's files, up to 12 characters
     int clear_after_save = 0;   // the Form 1042 save also empties the records in memory
     bool s1042_active = false;  // the 1042-S screen has its file open
@@ -13,4 +13,4 @@ struct Session {
     ReturnLock lock;            // keeps other programs off the return named by file_name
 };
 
-extern Session g_session;
+extern CurrentReturn g_current;

@@ -1,0 +1,3 @@
+#include "returns/current_return.h"
+
+CurrentReturn g_current;

@@ -1,3 +1,0 @@
-#include "returns/session.h"
-
-Session g_session;
