@@ -298,7 +298,7 @@ int mag_number_fault(std::span<const MagField> layout, std::string_view record) 
         if (f.pos < 1 || f.len < 1 || std::size_t(f.pos - 1 + f.len) > record.size()) continue;
         const std::string_view field = record.substr(std::size_t(f.pos - 1), std::size_t(f.len));
         if (f.format == F::NumberOrBlank && field.find_first_not_of(' ') == std::string_view::npos) continue;
-        if (field.find_first_not_of("0123456789") != std::string_view::npos) return f.pos;
+        if (std::any_of(field.begin(), field.end(), [](char c) { return c < '0' || c > '9'; })) return f.pos;
     }
     return 0;
 }
