@@ -187,7 +187,8 @@ void copy_chars(char* at, std::string_view text, std::size_t n, const CharMap& m
 // The text padded with blanks to n characters, written at `at` (nothing but blanks for a blank text).
 void put_blank_padded(char* at, std::size_t n, std::string_view text, const CharMap& map = kRecordChars) {
     std::memset(at, ' ', n);
-    if (!is_blank(text)) copy_chars(at, text, n, map);
+    // A text of blanks only, copied, leaves the same blanks: only the underscore needs a test.
+    if (!text.empty() && text[0] != '_') copy_chars(at, text, n, map);
 }
 
 // The digits of the text (every other character left out), padded with blanks to n characters.
