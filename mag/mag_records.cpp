@@ -1,6 +1,8 @@
 #include "mag/mag_records.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "returns/checks.h"
@@ -8,17 +10,22 @@
 namespace {
 
 using F = MagFormat;
+using Text = std::string_view;
 
 template <std::size_t N>
-std::string txt(const char (&slot)[N]) {
-    return std::string(slot_text(slot));
+Text txt(const char (&slot)[N]) {
+    return slot_text(slot);
 }
 
-std::string decimal(long value) { return std::to_string(value); }
+// A count in decimal, written into the scratch room.
+Text decimal(long value, MagScratch& room) {
+    const int n = std::snprintf(room.text, sizeof room.text, "%ld", value);
+    return {room.text, std::size_t(std::clamp(n, 0, int(sizeof room.text) - 1))};
+}
 
 // A field of a Q record taken from line 1 unless that is blank (whole form), or from one line.
 template <std::size_t N>
-std::string line_field(const MagSource& s, const char (Record1042S::*line1)[N], const char (Record1042S::*line2)[N]) {
+Text line_field(const MagSource& s, const char (Record1042S::*line1)[N], const char (Record1042S::*line2)[N]) {
     const Record1042S& f = *s.form;
     if (s.line == 2 || (s.line == 0 && is_blank(f.*line1))) return txt(f.*line2);
     return txt(f.*line1);
@@ -26,119 +33,124 @@ std::string line_field(const MagSource& s, const char (Record1042S::*line1)[N], 
 
 // An amount of a Q record: the line-3 total for the whole form, else the line's own.
 template <std::size_t N>
-std::string line_amount(const MagSource& s, const char (Record1042S::*total)[N], const char (Record1042S::*line1)[N],
-                        const char (Record1042S::*line2)[N]) {
+Text line_amount(const MagSource& s, const char (Record1042S::*total)[N], const char (Record1042S::*line1)[N],
+                 const char (Record1042S::*line2)[N]) {
     const Record1042S& f = *s.form;
     return txt(s.line == 0 ? f.*total : s.line == 1 ? f.*line1 : f.*line2);
 }
 
-std::string q_net_income(const MagSource& s) {
+Text q_net_income(const MagSource& s, MagScratch&) {
     const Record1042S& f = *s.form;
-    if (s.line == 0) return std::string(net_income_choice(f));
+    if (s.line == 0) return net_income_choice(f);
     // A line filed alone carries its net income only under income code 15.
-    if (s.line == 1) return code_value(f.line1_income_code) == 15 ? txt(f.line1_net_income) : "";
-    return code_value(f.line2_income_code) == 15 ? txt(f.line2_net_income) : "";
+    if (s.line == 1) return code_value(f.line1_income_code) == 15 ? txt(f.line1_net_income) : Text{};
+    return code_value(f.line2_income_code) == 15 ? txt(f.line2_net_income) : Text{};
 }
 
-std::string q_name(const MagSource& s) {
+Text q_name(const MagSource& s, MagScratch& room) {
     const Record1042S& f = *s.form;
     // An empty first name is left out rather than written as the editor's underscores.
-    std::string first = is_blank(f.recipient_first_name) ? "" : txt(f.recipient_first_name);
-    return txt(f.recipient_last_name) + "," + first;
+    const Text last = txt(f.recipient_last_name);
+    const Text first = is_blank(f.recipient_first_name) ? Text{} : txt(f.recipient_first_name);
+    // The scratch room holds both names of their slots whole, and more than the field keeps.
+    std::size_t n = last.copy(room.text, sizeof room.text);
+    if (n < sizeof room.text) room.text[n++] = ',';
+    n += first.copy(room.text + n, sizeof room.text - n);
+    return {room.text, n};
 }
 
 constexpr MagField konst(int pos, int len, const char* text) { return {pos, len, F::Constant, text, nullptr}; }
-constexpr MagField field(int pos, int len, F format, std::string (*source)(const MagSource&)) {
+constexpr MagField field(int pos, int len, F format, Text (*source)(const MagSource&, MagScratch&)) {
     return {pos, len, format, nullptr, source};
 }
 
 constexpr MagField kTRecord[] = {
     konst(1, 1, "T"),
     konst(2, 2, "97"),
-    field(4, 2, F::Text, [](const MagSource& s) { return decimal(s.disk_number); }),
-    field(6, 9, F::Digits, [](const MagSource& s) { return std::string(s.tx->idn); }),
-    field(15, 40, F::Text, [](const MagSource& s) { return std::string(s.tx->name); }),
-    field(55, 40, F::Text, [](const MagSource& s) { return std::string(s.tx->street); }),
-    field(95, 20, F::Text, [](const MagSource& s) { return std::string(s.tx->city); }),
-    field(115, 2, F::Text, [](const MagSource& s) { return std::string(s.tx->state); }),
-    field(117, 9, F::Text, [](const MagSource& s) { return std::string(s.tx->zip); }),
-    field(126, 5, F::Text, [](const MagSource& s) { return std::string(s.tcc); }),
+    field(4, 2, F::Text, [](const MagSource& s, MagScratch& room) { return decimal(s.disk_number, room); }),
+    field(6, 9, F::Digits, [](const MagSource& s, MagScratch&) { return Text(s.tx->idn); }),
+    field(15, 40, F::Text, [](const MagSource& s, MagScratch&) { return Text(s.tx->name); }),
+    field(55, 40, F::Text, [](const MagSource& s, MagScratch&) { return Text(s.tx->street); }),
+    field(95, 20, F::Text, [](const MagSource& s, MagScratch&) { return Text(s.tx->city); }),
+    field(115, 2, F::Text, [](const MagSource& s, MagScratch&) { return Text(s.tx->state); }),
+    field(117, 9, F::Text, [](const MagSource& s, MagScratch&) { return Text(s.tx->zip); }),
+    field(126, 5, F::Text, [](const MagSource& s, MagScratch&) { return s.tcc; }),
     konst(131, 368, ""),
 };
 
 constexpr MagField kQRecord[] = {
     konst(1, 1, "Q"),
-    field(2, 9, F::Digits, [](const MagSource& s) { return txt(s.form->agent_idn); }),
-    field(11, 35, F::Text, [](const MagSource& s) { return txt(s.form->agent_name); }),
-    field(46, 35, F::Text, [](const MagSource& s) { return txt(s.form->agent_street); }),
-    field(81, 20, F::Text, [](const MagSource& s) { return txt(s.form->agent_city); }),
-    field(101, 2, F::Text, [](const MagSource& s) { return txt(s.form->agent_state); }),
-    field(103, 9, F::Text, [](const MagSource& s) { return txt(s.form->agent_zip); }),
+    field(2, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_idn); }),
+    field(11, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_name); }),
+    field(46, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_street); }),
+    field(81, 20, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_city); }),
+    field(101, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_state); }),
+    field(103, 9, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_zip); }),
     konst(112, 1, ""),
-    field(113, 9, F::Digits, [](const MagSource& s) { return txt(s.form->recipient_idn); }),
-    field(122, 15, F::Text, [](const MagSource& s) { return txt(s.form->account_number); }),
+    field(113, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_idn); }),
+    field(122, 15, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->account_number); }),
     field(137, 2, F::Text,
-          [](const MagSource& s) { return line_field(s, &Record1042S::line1_country_code, &Record1042S::line2_country_code); }),
+          [](const MagSource& s, MagScratch&) { return line_field(s, &Record1042S::line1_country_code, &Record1042S::line2_country_code); }),
     field(139, 35, F::Text, q_name),
     konst(174, 35, ""),
     konst(209, 35, ""),
-    field(244, 40, F::Text, [](const MagSource& s) { return txt(s.form->recipient_street); }),
-    field(284, 25, F::Text, [](const MagSource& s) { return txt(s.form->recipient_city); }),
-    field(309, 15, F::Text, [](const MagSource& s) { return txt(s.form->recipient_province); }),
-    field(324, 9, F::Text, [](const MagSource& s) { return txt(s.form->recipient_postal_code); }),
-    field(333, 2, F::Text, [](const MagSource& s) { return txt(s.form->recipient_state); }),
-    field(335, 20, F::Text, [](const MagSource& s) { return txt(s.form->recipient_country); }),
+    field(244, 40, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_street); }),
+    field(284, 25, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_city); }),
+    field(309, 15, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_province); }),
+    field(324, 9, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_postal_code); }),
+    field(333, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_state); }),
+    field(335, 20, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_country); }),
     field(355, 2, F::Text,
-          [](const MagSource& s) { return line_field(s, &Record1042S::line1_income_code, &Record1042S::line2_income_code); }),
-    field(357, 2, F::Text, [](const MagSource& s) { return txt(s.form->recipient_code); }),
+          [](const MagSource& s, MagScratch&) { return line_field(s, &Record1042S::line1_income_code, &Record1042S::line2_income_code); }),
+    field(357, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_code); }),
     field(359, 11, F::Number,
-          [](const MagSource& s) {
+          [](const MagSource& s, MagScratch&) {
               return line_amount(s, &Record1042S::total_gross, &Record1042S::line1_gross, &Record1042S::line2_gross);
           }),
     field(370, 1, F::Text,
-          [](const MagSource& s) {
+          [](const MagSource& s, MagScratch&) {
               return line_field(s, &Record1042S::line1_exemption_code, &Record1042S::line2_exemption_code);
           }),
-    field(371, 1, F::Text, [](const MagSource& s) { return std::string(s.correction ? "A" : "0"); }),
+    field(371, 1, F::Text, [](const MagSource& s, MagScratch&) { return Text(s.correction ? "A" : "0"); }),
     field(372, 2, F::Text,
-          [](const MagSource& s) { return line_field(s, &Record1042S::line1_tax_rate, &Record1042S::line2_tax_rate); }),
+          [](const MagSource& s, MagScratch&) { return line_field(s, &Record1042S::line1_tax_rate, &Record1042S::line2_tax_rate); }),
     field(374, 11, F::Number,
-          [](const MagSource& s) {
+          [](const MagSource& s, MagScratch&) {
               return line_amount(s, &Record1042S::total_tax_withheld, &Record1042S::line1_tax_withheld,
                                  &Record1042S::line2_tax_withheld);
           }),
-    field(385, 35, F::Text, [](const MagSource& s) { return txt(s.form->payer_name); }),
-    field(420, 9, F::Digits, [](const MagSource& s) { return txt(s.form->payer_idn); }),
-    field(429, 1, F::Text, [](const MagSource& s) { return std::string(is_x(s.form->awaiting_w8_x) ? "Y" : " "); }),
+    field(385, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->payer_name); }),
+    field(420, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.form->payer_idn); }),
+    field(429, 1, F::Text, [](const MagSource& s, MagScratch&) { return Text(is_x(s.form->awaiting_w8_x) ? "Y" : " "); }),
     field(430, 10, F::Number,
-          [](const MagSource& s) {
+          [](const MagSource& s, MagScratch&) {
               return line_amount(s, &Record1042S::total_allowances, &Record1042S::line1_allowances,
                                  &Record1042S::line2_allowances);
           }),
     field(440, 10, F::NumberOrBlank, q_net_income),
-    field(450, 10, F::Number, [](const MagSource& s) { return txt(s.form->state_tax_withheld); }),
+    field(450, 10, F::Number, [](const MagSource& s, MagScratch&) { return txt(s.form->state_tax_withheld); }),
     konst(460, 39, ""),
 };
 
 constexpr MagField kWRecord[] = {
     konst(1, 1, "W"),
     konst(2, 2, "97"),
-    field(4, 9, F::Digits, [](const MagSource& s) { return txt(s.payer->agent_idn); }),
-    field(13, 35, F::Text, [](const MagSource& s) { return txt(s.payer->agent_name); }),
-    field(48, 35, F::Text, [](const MagSource& s) { return txt(s.payer->agent_street); }),
-    field(83, 20, F::Text, [](const MagSource& s) { return txt(s.payer->agent_city); }),
-    field(103, 2, F::Text, [](const MagSource& s) { return txt(s.payer->agent_state); }),
-    field(105, 9, F::Digits, [](const MagSource& s) { return txt(s.payer->agent_zip); }),
-    field(114, 8, F::Number, [](const MagSource& s) { return decimal(s.payer_q_count); }),
-    field(122, 13, F::Number, [](const MagSource& s) { return txt(s.payer->line63a_gross); }),
-    field(135, 13, F::Number, [](const MagSource& s) { return txt(s.payer->line63b_tax); }),
+    field(4, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.payer->agent_idn); }),
+    field(13, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.payer->agent_name); }),
+    field(48, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.payer->agent_street); }),
+    field(83, 20, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.payer->agent_city); }),
+    field(103, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.payer->agent_state); }),
+    field(105, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.payer->agent_zip); }),
+    field(114, 8, F::Number, [](const MagSource& s, MagScratch& room) { return decimal(s.payer_q_count, room); }),
+    field(122, 13, F::Number, [](const MagSource& s, MagScratch&) { return txt(s.payer->line63a_gross); }),
+    field(135, 13, F::Number, [](const MagSource& s, MagScratch&) { return txt(s.payer->line63b_tax); }),
     konst(148, 351, ""),
 };
 
 constexpr MagField kYRecord[] = {
     konst(1, 1, "Y"),
-    field(2, 3, F::Number, [](const MagSource& s) { return decimal(s.w_count); }),
-    field(5, 3, F::Number, [](const MagSource& s) { return decimal(s.disk_number); }),
+    field(2, 3, F::Number, [](const MagSource& s, MagScratch& room) { return decimal(s.w_count, room); }),
+    field(5, 3, F::Number, [](const MagSource& s, MagScratch& room) { return decimal(s.disk_number, room); }),
     konst(8, 491, ""),
 };
 
@@ -148,16 +160,45 @@ void put(char (&dst)[N], std::string_view text) {
     text.copy(dst, std::min(text.size(), N - 1));
 }
 
-std::string digits_of(std::string text) {
-    digits_only(text.data());
-    text.resize(std::strlen(text.c_str()));
-    return text;
+// What each character of a text becomes where it is written.
+using CharMap = std::array<char, 256>;
+
+// In a record: a to z upper case, control characters blanks (a stray byte from a damaged file can
+// never split a record), any other itself.
+constexpr CharMap kRecordChars = [] {
+    CharMap map{};
+    for (int c = 0; c < 256; ++c)
+        map[std::size_t(c)] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c < 0x20 || c == 0x7F ? ' ' : char(c);
+    return map;
+}();
+// Every character itself.
+constexpr CharMap kSameChars = [] {
+    CharMap map{};
+    for (int c = 0; c < 256; ++c) map[std::size_t(c)] = char(c);
+    return map;
+}();
+
+// Copies the first n characters of the text (all of it when shorter) through the map.
+void copy_chars(char* at, std::string_view text, std::size_t n, const CharMap& map) {
+    n = std::min(n, text.size());
+    for (std::size_t i = 0; i < n; ++i) at[i] = map[static_cast<unsigned char>(text[i])];
 }
 
 // The text padded with blanks to n characters, written at `at` (nothing but blanks for a blank text).
-void put_blank_padded(char* at, std::size_t n, std::string_view text) {
+void put_blank_padded(char* at, std::size_t n, std::string_view text, const CharMap& map = kRecordChars) {
     std::memset(at, ' ', n);
-    if (!is_blank(text)) text.copy(at, std::min(text.size(), n));
+    // A text of blanks only, copied, leaves the same blanks: only the underscore needs a test.
+    if (!text.empty() && text[0] != '_') copy_chars(at, text, n, map);
+}
+
+// The digits of the text (every other character left out), padded with blanks to n characters.
+void put_digits(char* at, std::size_t n, std::string_view text) {
+    std::memset(at, ' ', n);
+    std::size_t k = 0;
+    for (char c : text) {
+        if (k == n) break;
+        if (c >= '0' && c <= '9') at[k++] = c;
+    }
 }
 
 // A blank text or a number worth 0. A text that is not a number (an overflow mark, a letter) is
@@ -168,17 +209,25 @@ bool blank_or_zero(std::string_view text) {
 
 // The digits of a number (blanks, underscores and the point left out) padded with zeros on the left
 // to n characters, cut to n when longer; zeros for a number that is blank or 0.
-void put_zero_filled(char* at, std::size_t n, std::string_view text) {
-    std::string rest;
+void put_zero_filled(char* at, std::size_t n, std::string_view text, const CharMap& map = kRecordChars) {
+    // The record's amounts fit the room on the stack; a longer text is taken whole all the same.
+    char room[64];
+    std::string longer;
+    char* rest = room;
+    if (text.size() > sizeof room) {
+        longer.resize(text.size());
+        rest = longer.data();
+    }
+    std::size_t size = 0;
     for (char c : text)
-        if (c != '_' && c != ' ' && c != '.') rest += c;
-    if (blank_or_zero(rest)) {
+        if (c != '_' && c != ' ' && c != '.') rest[size++] = c;
+    if (blank_or_zero({rest, size})) {
         std::memset(at, '0', n);
         return;
     }
-    const std::size_t len = std::min(rest.size(), n);
+    const std::size_t len = std::min(size, n);
     std::memset(at, '0', n - len);
-    rest.copy(at + (n - len), len);
+    copy_chars(at + (n - len), {rest, len}, len, map);
 }
 
 // Writes the field into its place in the record: exactly f.len characters.
@@ -186,13 +235,13 @@ void put_field(char* at, const MagField& f, const MagSource& src) {
     const std::size_t n = std::size_t(f.len);
     if (f.format == F::Constant) {
         put_blank_padded(at, n, "");
-        std::string_view c(f.constant);
-        c.copy(at, std::min(c.size(), n));
+        copy_chars(at, f.constant, n, kRecordChars);
         return;
     }
-    const std::string value = f.source(src);
+    MagScratch room;
+    const Text value = f.source(src, room);
     switch (f.format) {
-    case F::Digits: put_blank_padded(at, n, digits_of(value)); break;
+    case F::Digits: put_digits(at, n, value); break;
     case F::Number: put_zero_filled(at, n, value); break;
     case F::NumberOrBlank:
         if (blank_or_zero(value)) put_blank_padded(at, n, "");
@@ -206,13 +255,13 @@ void put_field(char* at, const MagField& f, const MagSource& src) {
 
 std::string pad_blank(std::string_view text, int n) {
     std::string out(std::size_t(std::max(n, 0)), ' ');
-    put_blank_padded(out.data(), out.size(), text);
+    put_blank_padded(out.data(), out.size(), text, kSameChars);
     return out;
 }
 
 std::string zero_fill(std::string_view text, int n) {
     std::string out(std::size_t(std::max(n, 0)), '0');
-    put_zero_filled(out.data(), out.size(), text);
+    put_zero_filled(out.data(), out.size(), text, kSameChars);
     return out;
 }
 
@@ -226,16 +275,22 @@ std::span<const MagField> q_record_layout() { return kQRecord; }
 std::span<const MagField> w_record_layout() { return kWRecord; }
 std::span<const MagField> y_record_layout() { return kYRecord; }
 
-std::string mag_build(std::span<const MagField> layout, const MagSource& src) {
-    std::string rec(kMagRecordLength, ' ');
+void mag_build(std::span<const MagField> layout, const MagSource& src, char* line) {
+    std::memset(line, ' ', kMagRecordLength);
     for (const MagField& f : layout) {
         if (f.pos < 1 || f.len < 1 || f.pos - 1 + f.len > kMagRecordLength) continue;
-        put_field(rec.data() + (f.pos - 1), f, src);
+        put_field(line + (f.pos - 1), f, src);
     }
-    mag_upper(rec);
-    for (char& c : rec)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return rec + "\r\n";
+    // Every field's characters were written as the record writes them: upper case, no control
+    // characters.
+    line[kMagRecordLength] = '\r';
+    line[kMagRecordLength + 1] = '\n';
+}
+
+std::string mag_build(std::span<const MagField> layout, const MagSource& src) {
+    std::string line(kMagLineLength, ' ');
+    mag_build(layout, src, line.data());
+    return line;
 }
 
 int mag_number_fault(std::span<const MagField> layout, std::string_view record) {
@@ -244,7 +299,7 @@ int mag_number_fault(std::span<const MagField> layout, std::string_view record) 
         if (f.pos < 1 || f.len < 1 || std::size_t(f.pos - 1 + f.len) > record.size()) continue;
         const std::string_view field = record.substr(std::size_t(f.pos - 1), std::size_t(f.len));
         if (f.format == F::NumberOrBlank && field.find_first_not_of(' ') == std::string_view::npos) continue;
-        if (field.find_first_not_of("0123456789") != std::string_view::npos) return f.pos;
+        if (std::any_of(field.begin(), field.end(), [](char c) { return c < '0' || c > '9'; })) return f.pos;
     }
     return 0;
 }

@@ -47,12 +47,18 @@ enum class MagFormat {
     NumberOrBlank, // zero_fill, or blanks for a value that is blank or 0
 };
 
+// Room a field's source may write a text it makes into (a count, the recipient's name).
+struct MagScratch {
+    char text[64];
+};
+
 // One field of a record: 1-based position, length, and where its content comes from.
 struct MagField {
     int pos, len;
     MagFormat format;
     const char* constant;                         // Constant only
-    std::string (*source)(const MagSource&);      // every other format
+    // Every other format: the field's text, viewing the source's records or the scratch room.
+    std::string_view (*source)(const MagSource&, MagScratch&);
 };
 
 std::span<const MagField> t_record_layout();
@@ -62,6 +68,8 @@ std::span<const MagField> y_record_layout();
 
 // Fills a record from a layout: 498 characters, upper case, control characters blanked (a stray
 // byte from a damaged file can never split a record), then CR LF.
+// The record is written into line, kMagLineLength characters, without allocating.
+void mag_build(std::span<const MagField> layout, const MagSource& src, char* line);
 std::string mag_build(std::span<const MagField> layout, const MagSource& src);
 
 // The 1-based position of the first number field of a built record that holds anything but digits

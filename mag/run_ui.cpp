@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mag/writer.h"
+#include "platform/host.h"
 
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
@@ -25,22 +26,45 @@ void run_line(int h, int row, std::string_view text, int width) {
     win_puts(h, 2, row, line);
 }
 
+namespace {
+
+// The form count is painted at most this often while a payer's forms are filed, and shown on the
+// terminal as it is painted: thousands of forms go by in a few milliseconds, faster than anyone
+// reads them.
+constexpr std::int64_t kProgressPaintMs = 25;
+
+struct ProgressWindow {
+    int handle = 0;
+    bool painted = false;  // a form count is on the window
+    std::int64_t painted_at = 0;
+};
+
+}  // namespace
+
 FilingProgress run_progress_window() {
-    auto window = std::make_shared<int>(0);
+    auto window = std::make_shared<ProgressWindow>();
     FilingProgress p;
     p.payer_begun = [window](const std::string& name) {
-        *window = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
-        win_puts(*window, 2, 1, "File: " + name);
+        window->handle = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
+        window->painted = false;
+        win_puts(window->handle, 2, 1, "File: " + name);
     };
+    // A payer's first form and its last are always painted.
     p.form = [window](int n, int count) {
+        Host* host = g_video.host;
+        const std::int64_t now = host ? host->now_ms() : 0;
+        if (window->painted && n != count && now - window->painted_at < kProgressPaintMs) return;
         char line[64];
         std::snprintf(line, sizeof line, "Form 1042-S, form # %-4dof %-4d", n, count);
-        win_puts(*window, 2, 2, line);
-        win_show(*window);
+        win_puts(window->handle, 2, 2, line);
+        win_show(window->handle);
+        window->painted = true;
+        window->painted_at = now;
+        if (host) host->present();
     };
     p.payer_done = [window] {
-        if (*window) win_close(*window);
-        *window = 0;
+        if (window->handle) win_close(window->handle);
+        window->handle = 0;
     };
     return p;
 }

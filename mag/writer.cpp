@@ -131,7 +131,7 @@ int make_room(long minimum) {
 }
 
 // Gathers one record; a full block is written.
-void gather(const std::string& record) {
+void gather(std::string_view record) {
     g_gathered.bytes += record;
     g_gathered.ends.push_back(g_gathered.bytes.size());
     g_run.free_bytes -= std::int32_t(record.size());
@@ -175,10 +175,20 @@ MagSource form_source(int line) {
     return s;
 }
 
-std::string q_record(int line) { return mag_build(q_record_layout(), form_source(line)); }
+// A built record: its characters and CR LF.
+struct MagLine {
+    char text[kMagLineLength];
+    std::string_view view() const { return {text, sizeof text}; }
+};
 
-int put_q(const std::string& record) {
-    if (!put_record([&] { return record; })) return 0;
+MagLine q_record(int line) {
+    MagLine rec;
+    mag_build(q_record_layout(), form_source(line), rec.text);
+    return rec;
+}
+
+int put_q(const MagLine& record) {
+    if (!put_record([&] { return record.view(); })) return 0;
     ++g_run.payer_q_count;
     return 1;
 }
@@ -206,12 +216,14 @@ int write_t_record() {
     }
     if (!make_room(kRoomT)) return 0;
     // Made for the disk it lands on: its disk number changes with a disk change.
+    MagLine rec;
     return put_record([&] {
         MagSource s;
         s.tx = &tx;
         s.tcc = slot_text(info.tcc);
         s.disk_number = g_run.disk_number;
-        return mag_build(t_record_layout(), s);
+        mag_build(t_record_layout(), s, rec.text);
+        return rec.view();
     }, true);
 }
 
@@ -221,8 +233,8 @@ int write_q_record(int form_number) {
         return 0;
     }
     if (q_needs_split(g_rec.r1042s)) return write_q_records_split(form_number);
-    const std::string record = q_record(0);
-    if (mag_number_fault(q_record_layout(), record)) {
+    const MagLine record = q_record(0);
+    if (mag_number_fault(q_record_layout(), record.view())) {
         if (settle()) box_missing_at(form_number, kBadAmount);
         return 0;
     }
@@ -236,8 +248,8 @@ int write_q_records_split(int form_number) {
         return 0;
     }
     // Both lines are checked before either is written: nothing of a refused form is filed.
-    const std::string line1 = q_record(1), line2 = q_record(2);
-    if (mag_number_fault(q_record_layout(), line1) || mag_number_fault(q_record_layout(), line2)) {
+    const MagLine line1 = q_record(1), line2 = q_record(2);
+    if (mag_number_fault(q_record_layout(), line1.view()) || mag_number_fault(q_record_layout(), line2.view())) {
         if (settle()) box_missing_at(form_number, kBadAmount);
         return 0;
     }
@@ -253,24 +265,27 @@ int write_w_record() {
     MagSource s;
     s.payer = &g_rec.r1042;
     s.payer_q_count = g_run.payer_q_count;
-    const std::string record = mag_build(w_record_layout(), s);
-    if (mag_number_fault(w_record_layout(), record)) {
+    MagLine record;
+    mag_build(w_record_layout(), s, record.text);
+    if (mag_number_fault(w_record_layout(), record.view())) {
         if (settle()) box_missing(kBadAmount);
         return 0;
     }
     if (!make_room(kRoomW)) return 0;
-    if (!put_record([&] { return record; })) return 0;
+    if (!put_record([&] { return record.view(); })) return 0;
     ++g_run.w_count;
     return 1;
 }
 
 int write_y_record() {
     if (!make_room(kRoomY)) return 0;
-    return put_record([] {
+    MagLine rec;
+    return put_record([&] {
         MagSource s;
         s.w_count = g_run.w_count;
         s.disk_number = g_run.disk_number;
-        return mag_build(y_record_layout(), s);
+        mag_build(y_record_layout(), s, rec.text);
+        return rec.view();
     }, true);
 }
 

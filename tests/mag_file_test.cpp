@@ -11,6 +11,8 @@
 #include "mag/filing_run.h"
 #include "mag/mag_records.h"
 #include "mag/maginfo.h"
+#include "mag/run_ui.h"
+#include "mag/writer.h"
 #include "returns/compute.h"
 #include "toolkit/screen.h"
 #include "tests/mag_fixture.h"
@@ -397,6 +399,34 @@ TEST(MagFormats, SplitDecision) {
     set(f.line2_tax_rate, "__");
     set(f.line2_income_code, "02");
     EXPECT_TRUE(q_needs_split(f));
+}
+
+// The form count is painted for the first form, then no more than every 25 ms of the clock, and
+// always for the last; each paint is shown on the terminal.
+TEST(MagProgress, FormCountPaintedAtMostEvery25Ms) {
+    Screen s;
+    FilingProgress p = run_progress_window();
+    p.payer_begun("ACME");
+    const auto count_shown = [&](const char* n) {
+        return s.text().find(std::string("Form 1042-S, form # ") + n) != std::string::npos;
+    };
+    const int presents = s.host.presents;
+    p.form(1, 500);
+    EXPECT_TRUE(count_shown("1   of 500"));
+    EXPECT_EQ(s.host.presents, presents + 1);
+    p.form(2, 500);
+    s.host.clock_ms += 24;
+    p.form(3, 500);
+    EXPECT_TRUE(count_shown("1   of 500"));
+    EXPECT_EQ(s.host.presents, presents + 1);
+    s.host.clock_ms += 1;
+    p.form(4, 500);
+    EXPECT_TRUE(count_shown("4   of 500"));
+    p.form(5, 500);
+    p.form(500, 500);
+    EXPECT_TRUE(count_shown("500 of 500"));
+    EXPECT_EQ(s.host.presents, presents + 3);
+    p.payer_done();
 }
 
 }  // namespace
