@@ -77,12 +77,8 @@ std::string shown(std::string_view slot) {
 // The checks of one form in the order the filing run makes them, then the entry screens' rules.
 void check_form(const std::string& name, int k, const Record1042S& form, const Record1042& payer,
                 bool correction, long& q_count, std::vector<Finding>& out) {
-    Finding base{name, k, recipient_of(form), {}};
-    const auto add = [&](std::string text) {
-        Finding f = base;
-        f.text = std::move(text);
-        out.push_back(std::move(f));
-    };
+    // The recipient's name is made only for a form that has a problem: most have none.
+    const auto add = [&](std::string text) { out.push_back({name, k, recipient_of(form), std::move(text)}); };
     const char* problem = recipient_problem(form);
     const bool split = !problem && q_needs_split(form);
     if (split) problem = split_problem(form);

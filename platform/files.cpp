@@ -308,6 +308,28 @@ bool data_file_link_ok(const std::string& name) {
     return follow_links(name, true, path);
 }
 
+namespace {
+
+// The descriptor of a data file opened with the open(2) flags, only when it is a regular file
+// (else -1, errno EINVAL), and in blocking mode.
+int open_regular(const std::string& name, int flags) {
+    // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever.
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // The status flags as opened, without O_NONBLOCK (the access mode and creation flags are not
+    // status flags: F_SETFL leaves them).
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
 std::FILE* fopen_regular(const std::string& name, const char* mode) {
     std::string_view m = mode;
     bool plus = m.find('+') != std::string_view::npos;
@@ -320,16 +342,8 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
     }
     // A link another user planted under the name is never written through.
     if (flags != O_RDONLY && !data_file_link_ok(name)) return nullptr;
-    // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever.
-    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = open_regular(name, flags);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;
@@ -337,11 +351,17 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
 
 long read_file_prefix(const std::string& name, void* data, std::size_t size) {
     if (!data_file_link_ok(name)) return -1;  // another user's link is never followed
-    std::FILE* f = fopen_regular(name, "rb");
-    if (!f) return -1;
-    std::size_t n = std::fread(data, 1, size, f);
-    std::fclose(f);
-    return long(n);
+    // Read straight into the caller's bytes: no stdio buffer for a file read once.
+    const int fd = open_regular(name, O_RDONLY);
+    if (fd < 0) return -1;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(data) + got, size - got);
+        if (n > 0) got += std::size_t(n);
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(fd);
+    return long(got);
 }
 
 bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }

@@ -158,6 +158,18 @@ int recipient_verdict(Record1042S& r, F f) {
     return kNoVerdict;
 }
 
+// The fields the rules above look at as they are left (those of the income lines and the
+// recipient's); every other field is accepted as it is, without going through them.
+constexpr auto kRuled = [] {
+    std::array<bool, kFields1042SCount> t{};
+    for (const IncomeLine& l : kIncomeLines)
+        for (const F f : {l.income_code, l.gross, l.allowances, l.tax_rate, l.exemption_code, l.country_code})
+            t[std::size_t(f)] = true;
+    t[std::size_t(F::recipient_code)] = t[std::size_t(F::recipient_idn)] = true;
+    for (const F f : kRequiredWithIncome) t[std::size_t(f)] = true;
+    return t;
+}();
+
 }  // namespace
 
 std::span<const Field1042SInfo> s1042_fields() { return kFields; }
@@ -181,6 +193,7 @@ std::string_view s1042_text(const Record1042S& r, Field1042S f) {
 std::span<const Field1042S> s1042_entry_order() { return kEntryOrder; }
 
 int s1042_field_verdict(Record1042S& r, Field1042S f) {
+    if (!kRuled[std::size_t(f)]) return kAcceptRedraw;
     for (const IncomeLine& line : kIncomeLines)
         if (const int v = income_line_verdict(r, line, f); v != kNoVerdict) return v;
     if (const int v = recipient_verdict(r, f); v != kNoVerdict) return v;
