@@ -34,6 +34,7 @@
 #include "vprint/pdf_sink.h"
 #include "returns/compute.h"
 #include "returns/records.h"
+#include "returns/return_store.h"
 #include "prep/return_file.h"
 #include "toolkit/screen.h"
 
@@ -146,9 +147,8 @@ ReturnReport check_return(const std::string& name, const FilingInfo* info) {
         add("in use by another program; not read");
         return report;
     }
-    std::int16_t raw_count = 0;
-    if (read_file_prefix(data_file_name(name.c_str(), ".H97"), &raw_count, sizeof raw_count) < 0 ||
-        !record1042_load(name.c_str(), false)) {
+    std::int16_t raw_count = 0;  // the count Form 1042 holds, before the store mends it
+    if (ReturnStore::load_1042(name.c_str(), g_rec.r1042, &raw_count) != StoreStatus::ok) {
         add("no such return here (" + name + ".H97 is missing)");
         return report;
     }
