@@ -235,7 +235,7 @@ int code_value(std::string_view text) {
 std::optional<int> code_parse(std::string_view text) {
     const std::string_view t = trim_blanks(text);
     if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), is_digit)) return std::nullopt;
-    return code_value(t);
+    return t.size() == 1 ? t[0] - '0' : (t[0] - '0') * 10 + (t[1] - '0');
 }
 
 void format_amount_into(char* slot, std::size_t slot_size, Cents value) {
