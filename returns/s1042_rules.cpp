@@ -32,7 +32,9 @@ constexpr bool is_computed(F f) {
     }
 }
 
-constexpr auto kFields = [] {
+}  // namespace
+
+constexpr std::array<Field1042SInfo, kFields1042SCount> kS1042Fields = [] {
     std::array<Field1042SInfo, kFields1042SCount> t{};
     std::size_t n = 0;
 #define TALVO_INFO(name)                                                                              \
@@ -43,6 +45,10 @@ constexpr auto kFields = [] {
 #undef TALVO_INFO
     return t;
 }();
+
+namespace {
+
+constexpr const auto& kFields = kS1042Fields;
 
 constexpr bool covers_record() {
     std::size_t at = 0;
@@ -172,22 +178,12 @@ constexpr auto kRuled = [] {
 
 }  // namespace
 
-std::span<const Field1042SInfo> s1042_fields() { return kFields; }
-
 bool s1042_field_at(std::size_t offset, Field1042S& out) {
     const auto at = std::lower_bound(kFields.begin(), kFields.end(), offset,
                                      [](const Field1042SInfo& f, std::size_t o) { return f.offset < o; });
     if (at == kFields.end() || at->offset != offset) return false;
     out = Field1042S(at - kFields.begin());
     return true;
-}
-
-char* s1042_slot(Record1042S& r, Field1042S f) { return reinterpret_cast<char*>(&r) + s1042_field(f).offset; }
-
-std::string_view s1042_text(const Record1042S& r, Field1042S f) {
-    const Field1042SInfo& info = s1042_field(f);
-    const char* p = reinterpret_cast<const char*>(&r) + info.offset;
-    return {p, strnlen(p, info.size)};
 }
 
 std::span<const Field1042S> s1042_entry_order() { return kEntryOrder; }

@@ -67,20 +67,7 @@ void copy_into(char* slot, std::size_t slot_size, std::string_view text) {
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-    if (text.empty() || text[0] == '_') return true;
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 bool is_x(std::string_view text) { return !text.empty() && (text[0] == 'X' || text[0] == 'x'); }
-
-std::string_view trim_blanks(std::string_view text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && text[first] == ' ') ++first;
-    if (first == last) return {};
-    while (text[last - 1] == ' ') --last;
-    return text.substr(first, last - first);
-}
 
 void right_justify(char* text) {
     const std::size_t n = std::strlen(text);
