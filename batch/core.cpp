@@ -402,6 +402,7 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
     std::vector<std::pair<CopyFile, std::string>> waiting;  // each with the message of its failure
     std::size_t told = 0;
     DurableNewFiles files([&](const std::string& path, int error) {
+        if (told == waiting.size()) return;  // (one PDF a form: never more files than forms)
         auto& [c, where] = waiting[told++];
         if (error == 0) made.push_back(std::move(c));
         else errors.push_back(where + ": " + path + " could not be written");
