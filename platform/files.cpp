@@ -395,7 +395,11 @@ bool DurableNewFiles::add(const std::string& name, const void* data, std::size_t
     if (stream) return write_stream_or_stdout(path, data, size);
     if (pending_.size() >= held_) commit();
     std::string tmp;
-    const int fd = write_temporary(path, data, size, tmp);
+    int fd = write_temporary(path, data, size, tmp);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !pending_.empty()) {
+        commit();  // out of descriptors: those waiting give theirs back
+        fd = write_temporary(path, data, size, tmp);
+    }
     if (fd < 0) return false;
     pending_.push_back({std::move(tmp), path, fd});
     names_.push_back(name);

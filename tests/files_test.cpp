@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +196,27 @@ TEST(DurableNewFiles, NamesOnlyAtCommitNeverOverAFileAndNothingLeftUncommitted) 
     int entries = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
     EXPECT_EQ(entries, 3);  // a.pdf, b.pdf, c.pdf: no temporary file
+}
+
+// Out of descriptors, the files waiting are committed to make room: none is lost.
+TEST(DurableNewFiles, OutOfDescriptorsCommitsThoseWaiting) {
+    TempDir dir;
+    int open_now = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(open_now + 4);  // room for a few waiting files only
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    int told = 0;
+    {
+        DurableNewFiles files([&](const std::string&, int error) { told += error == 0; });
+        for (int i = 0; i < 12; ++i) EXPECT_TRUE(files.add("f" + std::to_string(i), "x", 1)) << i;
+        files.commit();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(told, 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(dir.read("f" + std::to_string(i)), "x");
 }
 
 TEST(AtomicWrite, LinksFifosAndDevicesUnderTheName) {
