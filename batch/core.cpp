@@ -34,6 +34,7 @@
 #include "vprint/pdf_sink.h"
 #include "returns/compute.h"
 #include "returns/records.h"
+#include "returns/return_store.h"
 #include "prep/return_file.h"
 #include "toolkit/screen.h"
 
@@ -77,12 +78,8 @@ std::string shown(std::string_view slot) {
 // The checks of one form in the order the filing run makes them, then the entry screens' rules.
 void check_form(const std::string& name, int k, const Record1042S& form, const Record1042& payer,
                 bool correction, long& q_count, std::vector<Finding>& out) {
-    Finding base{name, k, recipient_of(form), {}};
-    const auto add = [&](std::string text) {
-        Finding f = base;
-        f.text = std::move(text);
-        out.push_back(std::move(f));
-    };
+    // The recipient's name is made only for a form that has a problem: most have none.
+    const auto add = [&](std::string text) { out.push_back({name, k, recipient_of(form), std::move(text)}); };
     const char* problem = recipient_problem(form);
     const bool split = !problem && q_needs_split(form);
     if (split) problem = split_problem(form);
@@ -150,9 +147,8 @@ ReturnReport check_return(const std::string& name, const FilingInfo* info) {
         add("in use by another program; not read");
         return report;
     }
-    std::int16_t raw_count = 0;
-    if (read_file_prefix(data_file_name(name.c_str(), ".H97"), &raw_count, sizeof raw_count) < 0 ||
-        !record1042_load(name.c_str(), false)) {
+    std::int16_t raw_count = 0;  // the count Form 1042 holds, before the store mends it
+    if (ReturnStore::load_1042(name.c_str(), g_rec.r1042, &raw_count) != StoreStatus::ok) {
         add("no such return here (" + name + ".H97 is missing)");
         return report;
     }
@@ -221,6 +217,10 @@ struct DriveAs {
     }
 };
 
+// Where the recipients' copies go while they are made: their PDFs written many at a time and made
+// durable together. Null: each PDF is saved on its own (the transmittal, a printed return).
+DurableNewFiles* g_copy_files = nullptr;
+
 // The job sink of the copies: the job's bytes rendered by the virtual printer to exactly the file
 // the "pdf:" destination names, written whole or not at all.
 class CopyJob : public PrintJob {
@@ -236,7 +236,8 @@ public:
         const char* paper = std::getenv("TALVO_PDF_PAPER");
         const Paper size = paper && strcasecmp(paper, "a4") == 0 ? Paper::A4 : Paper::Letter;
         if (!pdf_render_job(language_, bytes_, size, pdf, pages, error)) return false;
-        return pages == 0 || pdf_save(pdf, path_, error);
+        if (pages == 0) return true;
+        return g_copy_files ? g_copy_files->add(path_, pdf.data(), pdf.size()) : pdf_save(pdf, path_, error);
     }
 
 private:
@@ -396,6 +397,20 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
     attach_quiet_host();
     printer_port_set_pdf_sink(copy_job);
     const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
+    // The copies rendered wait for their commit (every few hundred, and at the end), which says
+    // which of them reached their names: those are listed, in the order they were made.
+    std::vector<std::pair<CopyFile, std::string>> waiting;  // each with the message of its failure
+    std::size_t told = 0;
+    DurableNewFiles files([&](const std::string& path, int error) {
+        if (told == waiting.size()) return;  // (one PDF a form: never more files than forms)
+        auto& [c, where] = waiting[told++];
+        if (error == 0) made.push_back(std::move(c));
+        else errors.push_back(where + ": " + path + " could not be written");
+    });
+    struct Use {
+        explicit Use(DurableNewFiles& f) { g_copy_files = &f; }
+        ~Use() { g_copy_files = nullptr; }
+    } use(files);
     s1042_for_each(count, [&](int k, const Record1042S& form) {
         if (progress) progress(k, count);
         CopyFile c;
@@ -414,7 +429,7 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
         c.tax = std::string(trim_blanks(slot_text(lines.total_tax_withheld)));
         const std::string path = dir + "/" + c.file;
         const std::string where = name + ": form " + std::to_string(k);
-        if (file_exists(path)) {
+        if (file_exists(path) || files.holds(path)) {
             errors.push_back(where + ": " + path + " exists; not overwritten");
             return true;
         }
@@ -429,11 +444,13 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
         } catch (const ScriptExhausted&) {
             ok = false;
         }
-        if (ok && file_exists(path)) made.push_back(std::move(c));
+        if (ok && files.holds(path)) waiting.emplace_back(std::move(c), where);
+        else if (ok && file_exists(path)) made.push_back(std::move(c));  // a FIFO or a device
         else errors.push_back(where + ": " + path + " could not be written");
         return true;
     });
     s1042_close();
+    files.commit();
     vprint_register_pdf_sink();
     return true;
 }

@@ -60,7 +60,7 @@ bool utf8_to_cp437(std::string_view utf8, std::string& out, std::string& fault) 
         // Printable ASCII is the same in both: whole runs of it are copied as they stand.
         std::size_t j = i;
         while (j < utf8.size() && utf8[j] >= 0x20 && utf8[j] < 0x7F) ++j;
-        out.append(utf8, i, j - i);
+        out.append(utf8.data() + i, j - i);
         i = j;
         if (i == utf8.size()) break;
         char32_t cp = 0;
@@ -100,7 +100,7 @@ void cp437_to_utf8(std::string_view cp437, std::string& out) {
         // Printable ASCII is the same in both: whole runs of it are copied as they stand.
         std::size_t j = i;
         while (j < cp437.size() && cp437[j] >= 0x20 && cp437[j] < 0x7F) ++j;
-        out.append(cp437, i, j - i);
+        out.append(cp437.data() + i, j - i);
         if (j == cp437.size()) break;
         append_utf8(out, cp437_to_unicode(std::uint8_t(cp437[j])));
         i = j + 1;

@@ -55,7 +55,11 @@ bool is_echo(int column, int verdict, const Faulted& faulted) {
 // text gets another, so that the import can always take exactly one off again.
 bool reads_as_formula(std::string_view text) {
     while (!text.empty() && text[0] == '\'') text.remove_prefix(1);
-    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    if (text.empty()) return false;
+    switch (text[0]) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+    }
 }
 
 // Column i is an amount: its cells are plain numbers, never guarded.

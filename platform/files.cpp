@@ -223,21 +223,20 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-// The whole-file replacement at path (a regular file or none): a temporary file created
-// exclusively under an unpredictable name in the same directory, written, flushed and renamed
-// over the old file.
-bool replace_file(const std::string& path, const void* data, std::size_t size) {
+// The temporary file of a save to path (a regular file or none): created exclusively under an
+// unpredictable name in the same directory, locked, holding the bytes and the permission bits the
+// file is to have, not yet flushed. Its descriptor (-1 on failure, errno set) and name.
+int write_temporary(const std::string& path, const void* data, std::size_t size, std::string& tmp) {
     std::string dir, base;
     split_path(path, dir, base);
     const std::string path_prefix = dir == "." && path.find('/') == std::string::npos ? std::string() : dir + "/";
     const std::string prefix = "." + base + kTempInfix;
     int fd = -1;
-    std::string tmp;
     // A cleaner of another program may take a name between its creation and its lock: another.
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         tmp = path_prefix + prefix + "XXXXXX";
         fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // O_CREAT | O_EXCL: never through a link
-        if (fd < 0) return false;
+        if (fd < 0) return -1;
         if (!lock_open_file(fd, F_WRLCK) || !same_file(fd, tmp)) {
             ::close(fd);
             fd = -1;
@@ -245,26 +244,104 @@ bool replace_file(const std::string& path, const void* data, std::size_t size) {
     }
     if (fd < 0) {
         errno = EAGAIN;
-        return false;
+        return -1;
     }
     bool ok = write_all(fd, static_cast<const char*>(data), size);
     // Keep the old file's permission bits; a new file gets those a new file gets.
     struct stat st;
     if (ok) ok = ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode()) == 0;
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// A save into dir succeeded: the temporary files killed saves left there are removed, now or at
+// the end of the DeferredTemporarySweep in scope.
+void saved_into(const std::string& path) {
+    std::string dir, base;
+    split_path(path, dir, base);
+    const std::string path_prefix = dir == "." && path.find('/') == std::string::npos ? std::string() : dir + "/";
+    if (g_deferred_sweep) {
+        auto& dirs = *g_deferred_sweep;
+        if (std::find(dirs.begin(), dirs.end(), std::make_pair(dir, path_prefix)) == dirs.end())
+            dirs.emplace_back(dir, path_prefix);
+    } else {
+        remove_abandoned_temporaries(dir, "." + base + kTempInfix, path_prefix);
+    }
+}
+
+// The whole-file replacement at path (a regular file or none): the temporary file written,
+// flushed and renamed over the old file.
+bool replace_file(const std::string& path, const void* data, std::size_t size) {
+    std::string tmp;
+    const int fd = write_temporary(path, data, size, tmp);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     const int err = errno;
     if (!ok) ::unlink(tmp.c_str());
     ::close(fd);  // after fsync and rename a failing close changes nothing
-    if (ok && g_deferred_sweep) {
-        auto& dirs = *g_deferred_sweep;
-        if (std::find(dirs.begin(), dirs.end(), std::make_pair(dir, path_prefix)) == dirs.end())
-            dirs.emplace_back(dir, path_prefix);
-    } else if (ok) {
-        remove_abandoned_temporaries(dir, prefix, path_prefix);
-    }
+    if (ok) saved_into(path);
     errno = err;
     return ok;
+}
+
+// What stands under a name a whole-file write is asked for: the regular file (or none) to save
+// at path, or a FIFO, device or standard output to write as it is (stream). False (errno set)
+// when it may not be written.
+bool write_destination(const std::string& name, WriteTarget target, std::string& path, bool& stream) {
+    stream = false;
+    if (target == WriteTarget::Replace) {
+        path = name;
+        return true;
+    }
+    if (target == WriteTarget::Output) {
+        if (name == "-") {
+            path = name;
+            stream = true;
+            return true;
+        }
+        struct stat st;
+        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (S_ISDIR(st.st_mode)) {
+                errno = EISDIR;
+                return false;
+            }
+            path = name;  // a FIFO, a device, standard output
+            stream = true;
+            return true;
+        }
+    }
+    return follow_links(name, target == WriteTarget::DataFile, path);
+}
+
+bool write_stream_or_stdout(const std::string& path, const void* data, std::size_t size) {
+    if (path == "-") return write_all(STDOUT_FILENO, static_cast<const char*>(data), size);
+    return write_stream(path, data, size);
+}
+
+// Gives the temporary file its name unless a file stands there already.
+bool rename_new(const std::string& tmp, const std::string& path) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a second link made only where none is, then the first
+    // removed.
+    if (::link(tmp.c_str(), path.c_str()) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Nor links: the plain rename, after a last look.
+    if (::access(path.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -286,27 +363,131 @@ DeferredTemporarySweep::~DeferredTemporarySweep() {
 
 bool write_file_atomic(const std::string& name, const void* data, std::size_t size, WriteTarget target) {
     errno = 0;
-    if (target == WriteTarget::Replace) return replace_file(name, data, size);
-    if (target == WriteTarget::Output) {
-        if (name == "-") return write_all(STDOUT_FILENO, static_cast<const char*>(data), size);
+    std::string path;
+    bool stream = false;
+    if (!write_destination(name, target, path, stream)) return false;
+    return stream ? write_stream_or_stdout(path, data, size) : replace_file(path, data, size);
+}
+
+struct DurableNewFiles::Pending {
+    std::string tmp, path;
+    int fd;
+};
+
+DurableNewFiles::DurableNewFiles(Done done, std::size_t held) : done_(std::move(done)), held_(std::max<std::size_t>(held, 1)) {}
+
+DurableNewFiles::~DurableNewFiles() {
+    for (const Pending& p : pending_) {
+        ::unlink(p.tmp.c_str());
+        ::close(p.fd);
+    }
+}
+
+bool DurableNewFiles::holds(const std::string& name) const {
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
+bool DurableNewFiles::add(const std::string& name, const void* data, std::size_t size) {
+    errno = 0;
+    std::string path;
+    bool stream = false;
+    if (!write_destination(name, WriteTarget::Output, path, stream)) return false;
+    if (stream) return write_stream_or_stdout(path, data, size);
+    if (pending_.size() >= held_) commit();
+    std::string tmp;
+    int fd = write_temporary(path, data, size, tmp);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !pending_.empty()) {
+        commit();  // out of descriptors: those waiting give theirs back
+        fd = write_temporary(path, data, size, tmp);
+    }
+    if (fd < 0) return false;
+    pending_.push_back({std::move(tmp), path, fd});
+    names_.push_back(name);
+    return true;
+}
+
+void DurableNewFiles::commit() {
+    if (pending_.empty()) return;
+    // Every temporary file's bytes on the disk at once: one flush of the file system they are on
+    // (they may be on several: one flush of each), or, where that cannot be had, each on its own.
+    std::vector<int> errors(pending_.size(), 0);
+    std::vector<dev_t> synced, unsynced;  // file systems flushed whole, and those that could not be
+    const auto flush_alone = [&](std::size_t i) {
+        if (::fsync(pending_[i].fd) != 0) errors[i] = errno ? errno : EIO;
+    };
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
         struct stat st;
-        if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            if (S_ISDIR(st.st_mode)) {
-                errno = EISDIR;
-                return false;
+        if (::fstat(pending_[i].fd, &st) != 0) {
+            flush_alone(i);
+            continue;
+        }
+        const auto seen = [&](const std::vector<dev_t>& devs) {
+            return std::find(devs.begin(), devs.end(), st.st_dev) != devs.end();
+        };
+        if (seen(synced)) continue;
+        if (!seen(unsynced)) {
+            if (::syncfs(pending_[i].fd) == 0) {
+                synced.push_back(st.st_dev);
+                continue;
             }
-            return write_stream(name, data, size);  // a FIFO, a device, standard output
+            unsynced.push_back(st.st_dev);
+        }
+        flush_alone(i);
+    }
+    // Then each gets its name (never over a file that stands there), and each folder is flushed
+    // once so that the names last too.
+    std::vector<std::string> dirs;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        if (errors[i] == 0 && !rename_new(p.tmp, p.path)) errors[i] = errno ? errno : EIO;
+        if (errors[i] != 0) ::unlink(p.tmp.c_str());
+        ::close(p.fd);
+        if (errors[i] == 0) {
+            const std::string dir = dir_of(p.path);
+            if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+            saved_into(p.path);
         }
     }
-    std::string path;
-    if (!follow_links(name, target == WriteTarget::DataFile, path)) return false;
-    return replace_file(path, data, size);
+    for (const std::string& dir : dirs) {
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) continue;
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    std::vector<Pending> committed = std::move(pending_);
+    std::vector<std::string> names = std::move(names_);
+    pending_.clear();
+    names_.clear();
+    if (done_)
+        for (std::size_t i = 0; i < committed.size(); ++i) done_(names[i], errors[i]);
 }
 
 bool data_file_link_ok(const std::string& name) {
     std::string path;
     return follow_links(name, true, path);
 }
+
+namespace {
+
+// The descriptor of a data file opened with the open(2) flags, only when it is a regular file
+// (else -1, errno EINVAL), and in blocking mode.
+int open_regular(const std::string& name, int flags) {
+    // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever.
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // The status flags as opened, without O_NONBLOCK (the access mode and creation flags are not
+    // status flags: F_SETFL leaves them).
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
 
 std::FILE* fopen_regular(const std::string& name, const char* mode) {
     std::string_view m = mode;
@@ -320,16 +501,8 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
     }
     // A link another user planted under the name is never written through.
     if (flags != O_RDONLY && !data_file_link_ok(name)) return nullptr;
-    // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever.
-    int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = open_regular(name, flags);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;
@@ -337,11 +510,17 @@ std::FILE* fopen_regular(const std::string& name, const char* mode) {
 
 long read_file_prefix(const std::string& name, void* data, std::size_t size) {
     if (!data_file_link_ok(name)) return -1;  // another user's link is never followed
-    std::FILE* f = fopen_regular(name, "rb");
-    if (!f) return -1;
-    std::size_t n = std::fread(data, 1, size, f);
-    std::fclose(f);
-    return long(n);
+    // Read straight into the caller's bytes: no stdio buffer for a file read once.
+    const int fd = open_regular(name, O_RDONLY);
+    if (fd < 0) return -1;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(data) + got, size - got);
+        if (n > 0) got += std::size_t(n);
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(fd);
+    return long(got);
 }
 
 bool file_exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }

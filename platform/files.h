@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,38 @@ enum class WriteTarget {
 // On failure the old file is untouched and false is returned with errno telling why.
 bool write_file_atomic(const std::string& name, const void* data, std::size_t size,
                        WriteTarget target = WriteTarget::DataFile);
+
+// New whole files written many at a time and made durable together, for a program that writes
+// thousands of them: each file's bytes go to a temporary file beside it (as write_file_atomic
+// writes them, a name the user gave: WriteTarget::Output); at commit every temporary file is
+// flushed to the disk at once (syncfs, or each fsync'd where that fails), then each is renamed to
+// its name, never over a file that stands there by then, and each folder is flushed once. A crash
+// leaves each file whole or absent. A FIFO or a device under a name is written at once, as
+// write_file_atomic writes it (it does not wait). At most `held` files wait: adding one more
+// commits them first (their descriptors stay open until then, so their temporary files stay
+// locked). What is not committed when the object goes is removed. `done` is told of every file
+// that waited, in the order they were added, with 0 or the errno that kept it from its name.
+class DurableNewFiles {
+public:
+    using Done = std::function<void(const std::string& name, int error)>;
+    explicit DurableNewFiles(Done done, std::size_t held = 256);
+    ~DurableNewFiles();
+    DurableNewFiles(const DurableNewFiles&) = delete;
+    DurableNewFiles& operator=(const DurableNewFiles&) = delete;
+
+    // False (errno set) when the bytes could not be written at all.
+    bool add(const std::string& name, const void* data, std::size_t size);
+    // A file added under the name waits for its commit (a FIFO or a device never does).
+    bool holds(const std::string& name) const;
+    void commit();
+
+private:
+    struct Pending;
+    Done done_;
+    std::size_t held_;
+    std::vector<Pending> pending_;
+    std::vector<std::string> names_;  // as given to add, one for each pending file
+};
 
 // While one exists, whole-file writes leave the removal of killed saves' temporary files to the
 // end of its scope, done then once for each folder written to (every base name at once): a program

@@ -101,10 +101,25 @@ int ein_check(std::string_view text) {
     return listed(kImpossibleEinPrefixes, text.substr(0, 2)) ? 2 : 0;
 }
 
+namespace {
+
+// A two-letter code as one number, in the codes' order: the list searched without comparing texts.
+constexpr unsigned code_key(char first, char second) {
+    return unsigned(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second);
+}
+
+constexpr auto kCountryKeys = [] {
+    std::array<unsigned, kCountryCodes.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = code_key(kCountryCodes[i][0], kCountryCodes[i][1]);
+    return keys;
+}();
+static_assert(std::is_sorted(kCountryKeys.begin(), kCountryKeys.end()));
+
+}  // namespace
+
 bool country_code_ok(std::string_view text) {
     if (text.size() != 2) return false;  // the whole text is the code
-    const char code[2] = {upper(text[0]), upper(text[1])};
-    return std::binary_search(kCountryCodes.begin(), kCountryCodes.end(), std::string_view(code, 2));
+    return std::binary_search(kCountryKeys.begin(), kCountryKeys.end(), code_key(upper(text[0]), upper(text[1])));
 }
 
 bool income_code_ok(int value) { return listed(kIncomeCodes, value); }

@@ -75,10 +75,13 @@ std::string form1042_recompute(Record1042& r) {
 
 std::string s1042_lines_recompute(Record1042S& r) {
     Overflows out;
-    const AmountSum net1 = AmountSum{}.add(r.line1_gross).subtract(r.line1_allowances);
-    const AmountSum net2 = AmountSum{}.add(r.line2_gross).subtract(r.line2_allowances);
-    const AmountSum gross = AmountSum{}.add(r.line1_gross).add(r.line2_gross);
-    const AmountSum allowances = AmountSum{}.add(r.line1_allowances).add(r.line2_allowances);
+    // Each amount read once.
+    const AmountSum gross1 = AmountSum{}.add(r.line1_gross), gross2 = AmountSum{}.add(r.line2_gross);
+    const AmountSum allow1 = AmountSum{}.add(r.line1_allowances), allow2 = AmountSum{}.add(r.line2_allowances);
+    const AmountSum net1 = AmountSum(gross1).subtract(allow1);
+    const AmountSum net2 = AmountSum(gross2).subtract(allow2);
+    const AmountSum gross = AmountSum(gross1).add(gross2);
+    const AmountSum allowances = AmountSum(allow1).add(allow2);
     const AmountSum net = AmountSum(gross).subtract(allowances);
     const AmountSum withheld = AmountSum{}.add(r.line1_tax_withheld).add(r.line2_tax_withheld);
 

@@ -25,10 +25,11 @@ StoreStatus failed_with(int err) {
 
 std::string data_file_name(const char* name, const char* ext) { return resolve_name(std::string(name) + ext); }
 
-StoreStatus ReturnStore::load_1042(const char* name, Record1042& r) {
+StoreStatus ReturnStore::load_1042(const char* name, Record1042& r, std::int16_t* stored_count) {
     r = Record1042{};
     long n = read_file_prefix(data_file_name(name, ".H97"), &r, sizeof r);
     if (n < 0) return StoreStatus::missing;
+    if (stored_count) *stored_count = r.form_count;
     terminate_slots(r);
     // A count no return can hold (a damaged file), or one above the whole forms the .J97 holds,
     // would drive the Forms 1042-S screen into slots that were never shown: it is read as the

@@ -27,7 +27,8 @@ public:
     // Form 1042. Empties r and reads <name>.H97 over it (a short file as far as it goes); missing
     // when there is none. A form count no return can hold, or one above the whole forms the .J97
     // holds, is read as the number of whole forms the .J97 holds (line 62 then counts them).
-    static StoreStatus load_1042(const char* name, Record1042& r);
+    // stored_count, when given, gets the count as the file holds it.
+    static StoreStatus load_1042(const char* name, Record1042& r, std::int16_t* stored_count = nullptr);
     // Recomputes r's totals and writes it to <name>.H97 as a whole: the old file stays intact
     // unless the new one is completely written.
     static StoreStatus save_1042(const char* name, Record1042& r);

@@ -32,7 +32,9 @@ constexpr bool is_computed(F f) {
     }
 }
 
-constexpr auto kFields = [] {
+}  // namespace
+
+constexpr std::array<Field1042SInfo, kFields1042SCount> kS1042Fields = [] {
     std::array<Field1042SInfo, kFields1042SCount> t{};
     std::size_t n = 0;
 #define TALVO_INFO(name)                                                                              \
@@ -43,6 +45,10 @@ constexpr auto kFields = [] {
 #undef TALVO_INFO
     return t;
 }();
+
+namespace {
+
+constexpr const auto& kFields = kS1042Fields;
 
 constexpr bool covers_record() {
     std::size_t at = 0;
@@ -158,9 +164,19 @@ int recipient_verdict(Record1042S& r, F f) {
     return kNoVerdict;
 }
 
-}  // namespace
+// The fields the rules above look at as they are left (those of the income lines and the
+// recipient's); every other field is accepted as it is, without going through them.
+constexpr auto kRuled = [] {
+    std::array<bool, kFields1042SCount> t{};
+    for (const IncomeLine& l : kIncomeLines)
+        for (const F f : {l.income_code, l.gross, l.allowances, l.tax_rate, l.exemption_code, l.country_code})
+            t[std::size_t(f)] = true;
+    t[std::size_t(F::recipient_code)] = t[std::size_t(F::recipient_idn)] = true;
+    for (const F f : kRequiredWithIncome) t[std::size_t(f)] = true;
+    return t;
+}();
 
-std::span<const Field1042SInfo> s1042_fields() { return kFields; }
+}  // namespace
 
 bool s1042_field_at(std::size_t offset, Field1042S& out) {
     const auto at = std::lower_bound(kFields.begin(), kFields.end(), offset,
@@ -170,17 +186,10 @@ bool s1042_field_at(std::size_t offset, Field1042S& out) {
     return true;
 }
 
-char* s1042_slot(Record1042S& r, Field1042S f) { return reinterpret_cast<char*>(&r) + s1042_field(f).offset; }
-
-std::string_view s1042_text(const Record1042S& r, Field1042S f) {
-    const Field1042SInfo& info = s1042_field(f);
-    const char* p = reinterpret_cast<const char*>(&r) + info.offset;
-    return {p, strnlen(p, info.size)};
-}
-
 std::span<const Field1042S> s1042_entry_order() { return kEntryOrder; }
 
 int s1042_field_verdict(Record1042S& r, Field1042S f) {
+    if (!kRuled[std::size_t(f)]) return kAcceptRedraw;
     for (const IncomeLine& line : kIncomeLines)
         if (const int v = income_line_verdict(r, line, f); v != kNoVerdict) return v;
     if (const int v = recipient_verdict(r, f); v != kNoVerdict) return v;

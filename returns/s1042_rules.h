@@ -3,8 +3,10 @@
 // talvo-csv's import.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -43,14 +45,21 @@ struct Field1042SInfo {
 };
 
 // All fields, in record order: field id f is entry std::size_t(f).
-std::span<const Field1042SInfo> s1042_fields();
-inline const Field1042SInfo& s1042_field(Field1042S f) { return s1042_fields()[std::size_t(f)]; }
+// (The table is declared here so that these look-ups, made for every field of every form, are
+// inline; it is made once, in s1042_rules.cpp.)
+extern const std::array<Field1042SInfo, kFields1042SCount> kS1042Fields;
+inline std::span<const Field1042SInfo> s1042_fields() { return kS1042Fields; }
+inline const Field1042SInfo& s1042_field(Field1042S f) { return kS1042Fields[std::size_t(f)]; }
 // The field whose slot starts offset bytes into the record; false when none does.
 bool s1042_field_at(std::size_t offset, Field1042S& out);
 
 // The slot of a field in r, and its text (up to its NUL or the end of its slot).
-char* s1042_slot(Record1042S& r, Field1042S f);
-std::string_view s1042_text(const Record1042S& r, Field1042S f);
+inline char* s1042_slot(Record1042S& r, Field1042S f) { return reinterpret_cast<char*>(&r) + s1042_field(f).offset; }
+inline std::string_view s1042_text(const Record1042S& r, Field1042S f) {
+    const Field1042SInfo& info = s1042_field(f);
+    const char* p = reinterpret_cast<const char*>(&r) + info.offset;
+    return {p, strnlen(p, info.size)};
+}
 
 // The fields the entry screen's cursor stops at that a user enters, in the order it visits them.
 std::span<const Field1042S> s1042_entry_order();

@@ -5,12 +5,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/test_support.h"
@@ -162,6 +165,58 @@ TEST(AtomicWrite, ADeferredSweepRemovesLeftoversOnceAtItsEnd) {
     EXPECT_TRUE(is_link(".B.pdf.tmpPlant1"));
     EXPECT_EQ(dir.read("victim"), "theirs");
     EXPECT_EQ(dir.read("B.pdf"), "pdf");
+}
+
+// New files written many at a time: none has its name before its commit, a file that appeared
+// under a name meanwhile is never written over, every file that waited is told in order, and
+// what was never committed leaves nothing behind.
+TEST(DurableNewFiles, NamesOnlyAtCommitNeverOverAFileAndNothingLeftUncommitted) {
+    TempDir dir;
+    std::vector<std::pair<std::string, int>> told;
+    {
+        DurableNewFiles files([&](const std::string& name, int error) { told.emplace_back(name, error); }, 2);
+        ASSERT_TRUE(files.add("a.pdf", "A", 1));
+        ASSERT_TRUE(files.add("b.pdf", "B", 1));
+        EXPECT_TRUE(files.holds("a.pdf"));
+        EXPECT_FALSE(dir.exists("a.pdf"));
+        dir.write("b.pdf", "someone else's");
+        ASSERT_TRUE(files.add("c.pdf", "C", 1));  // a third: the two waiting are committed first
+        EXPECT_EQ(dir.read("a.pdf"), "A");
+        EXPECT_EQ(dir.read("b.pdf"), "someone else's");
+        EXPECT_FALSE(dir.exists("c.pdf"));
+        files.commit();
+        EXPECT_EQ(dir.read("c.pdf"), "C");
+        EXPECT_TRUE(files.add("/dev/null", "x", 1));  // a device is written at once
+        EXPECT_FALSE(files.holds("/dev/null"));
+        ASSERT_TRUE(files.add("d.pdf", "D", 1));
+    }
+    const std::vector<std::pair<std::string, int>> expected = {{"a.pdf", 0}, {"b.pdf", EEXIST}, {"c.pdf", 0}};
+    EXPECT_EQ(told, expected);
+    EXPECT_FALSE(dir.exists("d.pdf"));
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
+    EXPECT_EQ(entries, 3);  // a.pdf, b.pdf, c.pdf: no temporary file
+}
+
+// Out of descriptors, the files waiting are committed to make room: none is lost.
+TEST(DurableNewFiles, OutOfDescriptorsCommitsThoseWaiting) {
+    TempDir dir;
+    int open_now = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(open_now + 4);  // room for a few waiting files only
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    int told = 0;
+    {
+        DurableNewFiles files([&](const std::string&, int error) { told += error == 0; });
+        for (int i = 0; i < 12; ++i) EXPECT_TRUE(files.add("f" + std::to_string(i), "x", 1)) << i;
+        files.commit();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(told, 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(dir.read("f" + std::to_string(i)), "x");
 }
 
 TEST(AtomicWrite, LinksFifosAndDevicesUnderTheName) {

@@ -30,6 +30,33 @@ std::string right_justified(std::string s) {
     return s;
 }
 
+// Room for the longest amount text: a sign, 19 digits, the point and two decimals.
+constexpr std::size_t kAmountChars = 24;
+
+// The "%7.2f" text of an amount, with blanks in front up to width characters, into buf (which
+// holds kAmountChars); its length. Written without allocating: totals are formatted for every
+// form a run reads.
+std::size_t amount_chars(Cents c, std::size_t width, char* buf) {
+    const std::uint64_t magnitude = c < 0 ? 0 - std::uint64_t(c) : std::uint64_t(c);
+    char digits[kAmountChars];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    *--p = char('0' + magnitude % 10);
+    *--p = char('0' + magnitude % 100 / 10);
+    *--p = '.';
+    std::uint64_t whole = magnitude / 100;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (c < 0) *--p = '-';
+    const std::size_t n = std::size_t(end - p);
+    const std::size_t pad = n < width ? width - n : 0;
+    std::memset(buf, ' ', pad);
+    std::memcpy(buf + pad, p, n);
+    return pad + n;
+}
+
 // Copies text into a slot of slot_size bytes, cut to fit, NUL-terminated.
 void copy_into(char* slot, std::size_t slot_size, std::string_view text) {
     if (slot_size == 0) return;
@@ -40,18 +67,7 @@ void copy_into(char* slot, std::size_t slot_size, std::string_view text) {
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-    if (text.empty() || text[0] == '_') return true;
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 bool is_x(std::string_view text) { return !text.empty() && (text[0] == 'X' || text[0] == 'x'); }
-
-std::string_view trim_blanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 void right_justify(char* text) {
     const std::size_t n = std::strlen(text);
@@ -71,31 +87,24 @@ bool is_number(std::string_view text) { return decimal_parse(text, 2).has_value(
 
 std::optional<std::int64_t> decimal_parse(std::string_view text, int decimals) {
     constexpr std::int64_t kBound = 1'000'000'000'000'000;  // 10^15 units: out of every range
+    const char* const s = text.data();
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    const bool negative = i < text.size() && text[i] == '-';
+    while (i < n && s[i] == ' ') ++i;
+    const bool negative = i < n && s[i] == '-';
     if (negative) ++i;
     std::int64_t units = 0;
     int digits = 0, decimals_read = 0;
-    bool point = false, round_up = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
+    bool round_up = false;
+    for (; i < n && is_digit(s[i]); ++i, ++digits) units = std::min(units * 10 + (s[i] - '0'), kBound);
+    if (i < n && s[i] == '.') {
+        for (++i; i < n && is_digit(s[i]); ++i, ++digits) {
+            if (decimals_read < decimals) units = std::min(units * 10 + (s[i] - '0'), kBound);
+            else if (decimals_read == decimals) round_up = s[i] >= '5';  // the first digit past them rounds
+            if (decimals_read <= decimals) ++decimals_read;
         }
-        if (!is_digit(c)) return std::nullopt;
-        ++digits;
-        if (point && decimals_read == decimals) {  // the first digit past the kept decimals rounds
-            round_up = c >= '5';
-            ++decimals_read;
-            continue;
-        }
-        if (point && decimals_read > decimals) continue;
-        if (point) ++decimals_read;
-        units = std::min(units * 10 + (c - '0'), kBound);
     }
-    if (digits == 0) return std::nullopt;
+    if (i < n || digits == 0) return std::nullopt;  // anything else, a second point, or no digit
     for (; decimals_read < decimals; ++decimals_read) units = std::min(units * 10, kBound);
     if (round_up) units = std::min(units + 1, kBound);
     return negative ? -units : units;
@@ -109,27 +118,22 @@ std::optional<Cents> amount_parse(std::string_view text) {
 Cents amount_cents(std::string_view text) { return amount_parse(text).value_or(0); }
 
 std::string amount_text(Cents c) {
-    const std::uint64_t magnitude = c < 0 ? 0 - std::uint64_t(c) : std::uint64_t(c);
-    std::string s = std::to_string(magnitude / 100);
-    s += '.';
-    s += char('0' + magnitude % 100 / 10);
-    s += char('0' + magnitude % 10);
-    if (c < 0) s.insert(0, 1, '-');
-    if (s.size() < 7) s.insert(0, 7 - s.size(), ' ');
-    return s;
+    char buf[kAmountChars];
+    return std::string(buf, amount_chars(c, 7, buf));
 }
 
 bool is_amount_overflow(std::string_view text) { return trim_blanks(text) == kAmountOverflowText; }
 
+// (The overflow mark is never a number: only a text that is not one is compared with it.)
 AmountSum& AmountSum::add(std::string_view text) {
-    if (is_amount_overflow(text)) overflow = true;
-    cents += amount_cents(text);
+    if (const std::optional<Cents> c = amount_parse(text)) cents += *c;
+    else if (is_amount_overflow(text)) overflow = true;
     return *this;
 }
 
 AmountSum& AmountSum::subtract(std::string_view text) {
-    if (is_amount_overflow(text)) overflow = true;
-    cents -= amount_cents(text);
+    if (const std::optional<Cents> c = amount_parse(text)) cents -= *c;
+    else if (is_amount_overflow(text)) overflow = true;
     return *this;
 }
 
@@ -154,7 +158,7 @@ bool fmt_amount(char* text) {
     if (*text == '\0') return true;  // an empty field stays empty
     const std::optional<Cents> c = decimal_parse(text, 2);
     if (!c || !amount_in_range(*c)) return false;
-    std::strcpy(text, right_justified(amount_text(*c)).c_str());
+    text[amount_chars(*c, 10, text)] = '\0';  // an amount in range is at most 10 characters
     return true;
 }
 
@@ -218,11 +222,12 @@ int code_value(std::string_view text) {
 std::optional<int> code_parse(std::string_view text) {
     const std::string_view t = trim_blanks(text);
     if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), is_digit)) return std::nullopt;
-    return code_value(t);
+    return t.size() == 1 ? t[0] - '0' : (t[0] - '0') * 10 + (t[1] - '0');
 }
 
 void format_amount_into(char* slot, std::size_t slot_size, Cents value) {
-    copy_into(slot, slot_size, right_justified(amount_text(value)));
+    char buf[kAmountChars];
+    copy_into(slot, slot_size, std::string_view(buf, amount_chars(value, 10, buf)));
 }
 
 bool format_total_into(char* slot, std::size_t slot_size, const AmountSum& total) {

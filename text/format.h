@@ -29,12 +29,25 @@ void slot_clear(char (&slot)[N]) {
 }
 
 // Empty, starting with an underscore (the editor's placeholder), or blanks only.
-bool is_blank(std::string_view text);
+// (These two and slot_text are in the header: every rule and conversion calls them, on short
+// texts, many times a form.)
+inline bool is_blank(std::string_view text) {
+    if (text.empty() || text[0] == '_') return true;
+    for (const char c : text)
+        if (c != ' ') return false;
+    return true;
+}
 // The first character is "X" or "x".
 bool is_x(std::string_view text);
 
 // The text without the blanks at either end.
-std::string_view trim_blanks(std::string_view text);
+inline std::string_view trim_blanks(std::string_view text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && text[first] == ' ') ++first;
+    if (first == last) return {};
+    while (text[last - 1] == ' ') --last;
+    return {text.data() + first, last - first};
+}
 
 // Puts blanks in front of a text of 1 to 9 characters until it has 10. The buffer holds 11 bytes.
 void right_justify(char* text);
