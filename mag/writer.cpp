@@ -76,6 +76,9 @@ Put write_gathered() {
         break;
     }
     if (sent == g.bytes.size()) {
+        // The block goes out to the disk while the next one is built: the fsync that closes the
+        // file then waits for little.
+        start_writeback(fd, g_run.output_bytes, std::int64_t(sent));
         g_run.output_bytes += long(sent);
         g.clear();
         return Put::Written;

@@ -39,8 +39,16 @@ constexpr std::array<std::string_view, 258> kCountryCodes = {
     "UZ", "VC", "VE", "VI", "VM", "VQ", "VT", "WA", "WE", "WF", "WI", "WQ", "WS", "WZ", "YM", "YO",
     "ZA", "ZI",
 };
-static_assert(std::is_sorted(kCountryCodes.begin(), kCountryCodes.end()),
-              "country codes are looked up by binary search");
+// The list as flags by the codes' two letters, for a lookup without a search.
+constexpr auto kCountryCodeFlags = [] {
+    std::array<bool, 26 * 26> flags{};
+    for (std::string_view c : kCountryCodes) {
+        if (c.size() != 2 || c[0] < 'A' || c[0] > 'Z' || c[1] < 'A' || c[1] > 'Z')
+            throw "a country code is two letters";  // stops the compilation
+        flags[std::size_t((c[0] - 'A') * 26 + (c[1] - 'A'))] = true;
+    }
+    return flags;
+}();
 
 constexpr int kIncomeCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 50};
@@ -103,8 +111,9 @@ int ein_check(std::string_view text) {
 
 bool country_code_ok(std::string_view text) {
     if (text.size() != 2) return false;  // the whole text is the code
-    const char code[2] = {upper(text[0]), upper(text[1])};
-    return std::binary_search(kCountryCodes.begin(), kCountryCodes.end(), std::string_view(code, 2));
+    const char a = upper(text[0]), b = upper(text[1]);
+    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return false;
+    return kCountryCodeFlags[std::size_t((a - 'A') * 26 + (b - 'A'))];
 }
 
 bool income_code_ok(int value) { return listed(kIncomeCodes, value); }
