@@ -180,7 +180,10 @@ inline char record_char(char ch) {
 // The text into a blank field of n characters, cut to n (nothing for a blank text). A text of
 // blanks only, copied, leaves the same blanks: only the underscore needs a test.
 void put_text(char* at, std::size_t n, std::string_view text) {
-    if (!text.empty() && text[0] != '_') text.copy(at, n);
+    if (text.empty() || text[0] == '_') return;
+    // Byte by byte: the texts are short, and a string instruction's start costs more than they do.
+    const std::size_t len = std::min(n, text.size());
+    for (std::size_t i = 0; i < len; ++i) at[i] = text[i];
 }
 
 // The digits of the text (every other character left out) into a blank field of n characters.
