@@ -1,7 +1,6 @@
 #include "mag/mag_records.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 
