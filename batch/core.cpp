@@ -17,6 +17,7 @@
 #include "mag/filing.h"
 #include "mag/filing_run.h"
 #include "mag/mag_records.h"
+#include "mag/mag_context.h"
 #include "mag/maginfo.h"
 #include "mag/validate.h"
 #include "mag/writer.h"
@@ -309,14 +310,15 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
     attach_quiet_host();
     DriveAs drive_as(drive);
 
-    filing_run_reset();
-    g_mag.info = info->info;
+    MagContext ctx;
+    ctx.mag.info = info->info;
     FilingProgress p;
     p.payer_begun = progress.payer;
     p.form = progress.form;
-    set_filing_progress(std::move(p));
-    g_run.drive_letter = 'A';
-    g_run.output_path = disk_file_path(g_run.drive_letter, 1, false);
+    FilingWriter writer(ctx, std::move(p));
+    FilingRun& run = writer.run;
+    run.drive_letter = 'A';
+    run.output_path = disk_file_path(run.drive_letter, 1, false);
 
     bool ok = false;
     try {
@@ -327,30 +329,31 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
             any_forms = any_forms || g_rec.r1042.form_count > 0;
         }
         if (!any_forms) throw std::string("no Form 1042-S to file");
-        if (estimate_disks(further, disk_capacity(g_mag.info)) != 1)
+        if (estimate_disks(further, disk_capacity(ctx.mag.info)) != 1)
             throw std::string("the payers need more than one disk of the capacity the filing information names");
         record1042_load(payers[0].c_str(), false);
-        g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
-        g_run.output = mag_file_create(g_run.output_path);
-        g_run.output_bytes = 0;
-        if (!g_run.output) throw std::string("cannot create " + g_run.output_path);
-        g_run.disk_number = 1;
+        run.free_bytes = free_disk_bytes(run.drive_letter);
+        run.output = mag_file_create(run.output_path);
+        run.output_bytes = 0;
+        if (!run.output) throw std::string("cannot create " + run.output_path);
+        run.disk_number = 1;
         ok = true;
         for (std::size_t i = 0; ok && i < payers.size(); ++i) {
             record1042_load(payers[i].c_str(), false);
-            ok = file_payer(payers[i], i + 1 == payers.size()) != 0;
+            ctx.payer = g_rec.r1042;
+            ok = writer.file_payer(payers[i], i + 1 == payers.size()) != 0;
         }
-        ok = ok && close_disk_file() != 0;
+        ok = ok && close_disk_file(run) != 0;
         if (!ok) error = "the magnetic-media file could not be written to " + drive;
     } catch (const std::string& why) {
         error = why;
     } catch (const ScriptExhausted&) {
         error = "the magnetic-media file could not be written to " + drive;
     }
-    if (g_run.output) std::fclose(g_run.output);
-    g_run.output = nullptr;
-    if (!ok && g_run.disk_number > 0) std::remove(g_run.output_path.c_str());
-    set_filing_progress({});
+    if (run.output) std::fclose(run.output);
+    run.output = nullptr;
+    if (!ok && run.disk_number > 0) std::remove(run.output_path.c_str());
+    ctx.last_run = run;
     if (ok && !transmittal.empty()) {
         // Forms 4804 and 4802 of this run, through the virtual printer.
         const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
@@ -361,7 +364,7 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         bool printed = false;
         try {
             PrnJob job;
-            printed = print_transmittal() != 0;
+            printed = print_transmittal(ctx) != 0;
             printed = job.finish() == 0 && printed;
         } catch (const ScriptExhausted&) {
         }

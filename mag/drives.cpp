@@ -110,8 +110,7 @@ std::FILE* mag_file_create(const std::string& path) {
     return f;
 }
 
-int close_disk_file() {
-    FilingRun& r = g_run;
+int close_disk_file(FilingRun& r) {
     if (!r.output) return 1;
     bool ok = std::fflush(r.output) == 0 && ::fsync(::fileno(r.output)) == 0;
     ok = std::fclose(r.output) == 0 && ok;
@@ -123,8 +122,7 @@ namespace {
 
 // The first disk's file gets the extension 001 once a second disk is needed; the rename is made
 // lasting on the disk before the disk may be taken out.
-bool rename_first_file() {
-    const FilingRun& r = g_run;
+bool rename_first_file(const FilingRun& r) {
     const std::string from = disk_file_path(r.drive_letter, 1, false), to = disk_file_path(r.drive_letter, 1, true);
     if (std::rename(from.c_str(), to.c_str()) != 0) return false;
     const int dir = ::open(drive_dir(r.drive_letter).c_str(), O_RDONLY | O_DIRECTORY);
@@ -136,10 +134,9 @@ bool rename_first_file() {
 
 }  // namespace
 
-int change_disk() {
-    FilingRun& r = g_run;
+int change_disk(FilingRun& r) {
     // The disk holds its whole file before the user is told to take it out.
-    if (!close_disk_file() || (r.disk_number == 1 && !rename_first_file())) {
+    if (!close_disk_file(r) || (r.disk_number == 1 && !rename_first_file(r))) {
         r.free_bytes = 0;
         box_write_error();
         return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mag/filing_run.h"
 #include "mag/maginfo.h"
 
 // The directory of a drive letter ("." for NUL); empty for a character that is no drive letter.
@@ -38,14 +39,14 @@ extern std::int64_t (*g_free_space_probe)(const std::string& dir);
 // Asks for the drive letter: the character typed (NUL when none), or -1 for Esc.
 int ask_drive_letter();
 
-// Flushes the disk's file to the device and closes it: 1 when all of it is on the disk (or no file
-// is open), 0 when the flush or the close failed.
-int close_disk_file();
+// Flushes the run's disk file to the device and closes it: 1 when all of it is on the disk (or no
+// file is open), 0 when the flush or the close failed.
+int close_disk_file(FilingRun& run);
 
-// Closes the disk's file and opens the next disk's (the first disk's file is renamed with the
+// Closes the run's disk file and opens the next disk's (the first disk's file is renamed with the
 // extension 001); 1 when it is open, 0 after box_write_error (the file could not be flushed, closed
 // or renamed, or the next one created).
-int change_disk();
+int change_disk(FilingRun& run);
 
 void box_too_large();
 void box_write_error();

@@ -1,6 +1,6 @@
 // The state of one filing run: the target drive, the open magnetic-media file, the disk and record
-// counts and the payer summaries that the transmittal forms print. It lives as long as the program,
-// so the transmittal can be printed again from the menu after a run.
+// counts and the payer summaries that the transmittal forms print. The run's writer holds it while
+// the run goes; the program's context keeps a copy of the last one for the transmittal.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +35,3 @@ struct FilingRun {
     PayerSummary summaries[kMaxPayerSummaries] = {};
     int disk_window = 0;  // the window of the last disk change, closed with the progress window
 };
-
-extern FilingRun g_run;
-
-// Sets the disk number and every count to 0 and empties the summaries (the start of every run).
-// An output file still open is closed.
-void filing_run_reset();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "returns/checks.h"
@@ -138,24 +139,27 @@ constexpr int kSlotsPerRow = 7, kSlotColumnStep = 10, kSlotFirstRow = 8;
 
 char g_status_text[sizeof kMagStatusText];
 
-char* field_of(int offset) { return reinterpret_cast<char*>(&g_mag.info) + offset; }
+// The return whose pages are being edited: the form engine calls its hook without it.
+MagReturn* g_pages_return = nullptr;
 
-void add(PageBuilder& b, const PageLine& l) {
+char* field_of(MagInfo& info, int offset) { return reinterpret_cast<char*>(&info) + offset; }
+
+void add(PageBuilder& b, MagInfo& info, const PageLine& l) {
     if (l.width == 0) b.label(l.col, l.row, l.prompt);
-    else b.input(l.col, l.row, l.prompt, field_of(l.offset), l.width);
+    else b.input(l.col, l.row, l.prompt, field_of(info, l.offset), l.width);
 }
 
 template <std::size_t N>
-std::vector<FieldDef> page(const PageLine (&lines)[N], bool payer_slots = false) {
+std::vector<FieldDef> page(MagInfo& info, const PageLine (&lines)[N], bool payer_slots = false) {
     PageBuilder b;
     b.status(2, 1, "FORM:", g_ed.form_label, 6);
     b.status(62, 1, "FILE:", g_ed.file_label, 12);
-    for (const PageLine& l : lines) add(b, l);
+    for (const PageLine& l : lines) add(b, info, l);
     if (payer_slots) {
         for (int k = 0; k < kPayerSlots; ++k)
             b.input_not_date(3 + kSlotColumnStep * (k % kSlotsPerRow), kSlotFirstRow + k / kSlotsPerRow, "",
-                             g_mag.info.payer_files[k], kPayerNameWidth);
-        add(b, kPage4Tail);
+                             info.payer_files[k], kPayerNameWidth);
+        add(b, info, kPage4Tail);
     }
     b.status(2, 25, "", g_status_text, 78);
     return b.end();
@@ -211,17 +215,17 @@ const VerdictBox kMagBoxes[] = {
 };
 
 // The payer slot a field buffer is, or -1.
-int payer_slot_of(const char* buffer) {
-    constexpr std::ptrdiff_t kSlot = sizeof g_mag.info.payer_files[0];
-    const std::ptrdiff_t at = buffer - g_mag.info.payer_files[0];
-    if (at < 0 || at >= std::ptrdiff_t(sizeof g_mag.info.payer_files) || at % kSlot != 0) return -1;
+int payer_slot_of(const MagInfo& info, const char* buffer) {
+    constexpr std::ptrdiff_t kSlot = sizeof info.payer_files[0];
+    const std::ptrdiff_t at = buffer - info.payer_files[0];
+    if (at < 0 || at >= std::ptrdiff_t(sizeof info.payer_files) || at % kSlot != 0) return -1;
     return int(at / kSlot);
 }
 
-bool already_listed(const char* name, const std::string& file_name) {
+bool already_listed(const MagInfo& info, const char* name, const std::string& file_name) {
     if (same_payer_file(name, file_name)) return true;
     for (int k = 0; k < kPayerSlots; ++k)
-        if (same_payer_file(name, payer_slot_text(g_mag.info, k))) return true;
+        if (same_payer_file(name, payer_slot_text(info, k))) return true;
     return false;
 }
 
@@ -235,27 +239,33 @@ int mag_file_pick(const char* pattern, char* out) {
     return file_pick(pattern, out);
 }
 
+int pages_hook(const FieldDef*, char* buffer, int, int) {
+    return g_pages_return ? filer_hook(*g_pages_return, buffer) : kAcceptRedraw;
+}
+
 }  // namespace
 
-const FormEngine kMagEngine{filer_hook, false, nullptr, kMagBoxes, int(std::size(kMagBoxes)),
+const FormEngine kMagEngine{pages_hook, false, nullptr, kMagBoxes, int(std::size(kMagBoxes)),
                             UnderscoreRule::OnlyWhenAll};
 
-const FieldDef* const* mag_pages() {
+const FieldDef* const* mag_pages(MagInfo& info) {
     static std::vector<FieldDef> tables[kMagPageCount];
     static const FieldDef* pointers[kMagPageCount];
-    if (!pointers[0]) {
+    static const MagInfo* built_over = nullptr;
+    if (built_over != &info) {
+        built_over = &info;
         std::memcpy(g_status_text, kMagStatusText, sizeof g_status_text);
-        tables[0] = page(kPage1);
-        tables[1] = page(kPage2);
-        tables[2] = page(kPage3);
-        tables[3] = page(kPage4Head, true);
+        tables[0] = page(info, kPage1);
+        tables[1] = page(info, kPage2);
+        tables[2] = page(info, kPage3);
+        tables[3] = page(info, kPage4Head, true);
         for (int i = 0; i < kMagPageCount; ++i) pointers[i] = tables[i].data();
     }
     return pointers;
 }
 
-int filer_hook(const FieldDef*, char* buffer, int, int) {
-    MagInfo& m = g_mag.info;
+int filer_hook(MagReturn& mag, char* buffer) {
+    MagInfo& m = mag.info;
     const BoxGroup types{{m.original_x, m.replacement_x, m.correction_x, m.test_x}, 4, false};
     const BoxGroup kinds{{m.transfer_agent_x, m.service_bureau_x, m.other_transmitter_x}, 3, false};
     const BoxGroup capacities{{m.cap_144m_x, m.cap_12m_x, m.cap_360k_x}, 3, true};
@@ -266,14 +276,14 @@ int filer_hook(const FieldDef*, char* buffer, int, int) {
     if (int v = group_verdict(kinds, buffer)) return v;
     if (int v = group_verdict(capacities, buffer)) return v;
     if (buffer == m.tcc && (m.tcc[0] == '\0' || m.tcc[0] == '_')) return kNoTcc;
-    if (int k = payer_slot_of(buffer); k >= 0 && payer_slot_repeats(m, k, g_mag.file_name, true)) {
+    if (int k = payer_slot_of(m, buffer); k >= 0 && payer_slot_repeats(m, k, mag.file_name, true)) {
         std::memset(m.payer_files[k], 0, sizeof m.payer_files[k]);
         return kRepeatedPayer;
     }
     return kAcceptRedraw;
 }
 
-void pick_payer_file(const std::string& file_name) {
+void pick_payer_file(MagInfo& info, const std::string& file_name) {
     int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
     char chosen[13] = {};
     if (mag_file_pick("*.H97", chosen) == 1) {
@@ -282,9 +292,9 @@ void pick_payer_file(const std::string& file_name) {
         chosen[0] = '\0';
     }
     win_close(dir);
-    if (chosen[0] == '\0' || already_listed(chosen, file_name)) return;
+    if (chosen[0] == '\0' || already_listed(info, chosen, file_name)) return;
     for (int k = 0; k < kPayerSlotsFiled; ++k) {
-        char* slot = g_mag.info.payer_files[k];
+        char* slot = info.payer_files[k];
         if (slot[0] == '\0' || slot[0] == '_') {
             std::memset(slot, 0, kPayerNameWidth + 1);
             std::memcpy(slot, chosen, strnlen(chosen, kPayerNameWidth));
@@ -293,13 +303,18 @@ void pick_payer_file(const std::string& file_name) {
     }
 }
 
-int info_pages(const std::string& file_name) {
+int info_pages(MagContext& ctx, const std::string& file_name) {
+    // The hook checks this return while its pages are edited.
+    struct Bound {
+        MagReturn* before;
+        ~Bound() { g_pages_return = before; }
+    } bound{std::exchange(g_pages_return, &ctx.mag)};
     beep_click();
     char label[13] = {};
     std::memcpy(label, file_name.data(), std::min<std::size_t>(file_name.size(), 12));
     show_file_name(label);
     std::memcpy(g_ed.form_label, "MAGINF", 7);
-    const FieldDef* const* pages = mag_pages();
+    const FieldDef* const* pages = mag_pages(ctx.mag.info);
     int index = 0, mode = 0;
     for (;;) {
         int key = form_edit(kMagEngine, pages[index], mode);
@@ -310,6 +325,6 @@ int info_pages(const std::string& file_name) {
         g_ed.resume_field_alt = g_ed.cur_field;
         if (key == kFormAltH) help_mag1042(1);
         else if (key == kScanAltC) calculator();
-        else if (key == kScanAltL && index == kMagPageCount - 1) pick_payer_file(file_name);
+        else if (key == kScanAltL && index == kMagPageCount - 1) pick_payer_file(ctx.mag.info, file_name);
     }
 }

@@ -1,7 +1,6 @@
 #include "mag/mag_records.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -160,40 +159,34 @@ void put(char (&dst)[N], std::string_view text) {
     text.copy(dst, std::min(text.size(), N - 1));
 }
 
-// What each character of a text becomes where it is written.
-using CharMap = std::array<char, 256>;
-
 // In a record: a to z upper case, control characters blanks (a stray byte from a damaged file can
 // never split a record), any other itself.
-constexpr CharMap kRecordChars = [] {
-    CharMap map{};
-    for (int c = 0; c < 256; ++c)
-        map[std::size_t(c)] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c < 0x20 || c == 0x7F ? ' ' : char(c);
-    return map;
-}();
-// Every character itself.
-constexpr CharMap kSameChars = [] {
-    CharMap map{};
-    for (int c = 0; c < 256; ++c) map[std::size_t(c)] = char(c);
-    return map;
-}();
-
-// Copies the first n characters of the text (all of it when shorter) through the map.
-void copy_chars(char* at, std::string_view text, std::size_t n, const CharMap& map) {
-    n = std::min(n, text.size());
-    for (std::size_t i = 0; i < n; ++i) at[i] = map[static_cast<unsigned char>(text[i])];
+inline char record_char(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    const auto up = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    return static_cast<char>(up < 0x20 || up == 0x7F ? ' ' : up);
 }
 
-// The text padded with blanks to n characters, written at `at` (nothing but blanks for a blank text).
-void put_blank_padded(char* at, std::size_t n, std::string_view text, const CharMap& map = kRecordChars) {
-    std::memset(at, ' ', n);
-    // A text of blanks only, copied, leaves the same blanks: only the underscore needs a test.
-    if (!text.empty() && text[0] != '_') copy_chars(at, text, n, map);
+// Every character of a built record as the record writes it. The bulk is a loop of a fixed count
+// in whole blocks of 16, which the compiler turns into vector instructions (kept out of line: inlined
+// into the builder's loop it is not); the rest goes one by one.
+[[gnu::noinline]] void to_record_chars(char* record) {
+    constexpr std::size_t kBlock = 16, kWhole = kMagRecordLength / kBlock * kBlock;
+    for (std::size_t i = 0; i < kWhole; ++i) record[i] = record_char(record[i]);
+    for (std::size_t i = kWhole; i < std::size_t(kMagRecordLength); ++i) record[i] = record_char(record[i]);
 }
 
-// The digits of the text (every other character left out), padded with blanks to n characters.
+// The text into a blank field of n characters, cut to n (nothing for a blank text). A text of
+// blanks only, copied, leaves the same blanks: only the underscore needs a test.
+void put_text(char* at, std::size_t n, std::string_view text) {
+    if (text.empty() || text[0] == '_') return;
+    // Byte by byte: the texts are short, and a string instruction's start costs more than they do.
+    const std::size_t len = std::min(n, text.size());
+    for (std::size_t i = 0; i < len; ++i) at[i] = text[i];
+}
+
+// The digits of the text (every other character left out) into a blank field of n characters.
 void put_digits(char* at, std::size_t n, std::string_view text) {
-    std::memset(at, ' ', n);
     std::size_t k = 0;
     for (char c : text) {
         if (k == n) break;
@@ -209,7 +202,7 @@ bool blank_or_zero(std::string_view text) {
 
 // The digits of a number (blanks, underscores and the point left out) padded with zeros on the left
 // to n characters, cut to n when longer; zeros for a number that is blank or 0.
-void put_zero_filled(char* at, std::size_t n, std::string_view text, const CharMap& map = kRecordChars) {
+void put_zero_filled(char* at, std::size_t n, std::string_view text) {
     // The record's amounts fit the room on the stack; a longer text is taken whole all the same.
     char room[64];
     std::string longer;
@@ -227,15 +220,14 @@ void put_zero_filled(char* at, std::size_t n, std::string_view text, const CharM
     }
     const std::size_t len = std::min(size, n);
     std::memset(at, '0', n - len);
-    copy_chars(at + (n - len), {rest, len}, len, map);
+    std::memcpy(at + (n - len), rest, len);
 }
 
-// Writes the field into its place in the record: exactly f.len characters.
+// Writes the field's characters into its place in a blank record, never past f.len characters.
 void put_field(char* at, const MagField& f, const MagSource& src) {
     const std::size_t n = std::size_t(f.len);
     if (f.format == F::Constant) {
-        put_blank_padded(at, n, "");
-        copy_chars(at, f.constant, n, kRecordChars);
+        put_text(at, n, f.constant);
         return;
     }
     MagScratch room;
@@ -244,24 +236,34 @@ void put_field(char* at, const MagField& f, const MagSource& src) {
     case F::Digits: put_digits(at, n, value); break;
     case F::Number: put_zero_filled(at, n, value); break;
     case F::NumberOrBlank:
-        if (blank_or_zero(value)) put_blank_padded(at, n, "");
-        else put_zero_filled(at, n, value);
+        if (!blank_or_zero(value)) put_zero_filled(at, n, value);
         break;
-    default: put_blank_padded(at, n, value); break;
+    default: put_text(at, n, value); break;
     }
 }
+
+// A layout's fields lie inside the record, in order and apart: each is written once, into blanks.
+constexpr bool fields_apart(std::span<const MagField> layout) {
+    int next = 1;
+    for (const MagField& f : layout) {
+        if (f.pos < next || f.len < 1 || f.pos - 1 + f.len > kMagRecordLength) return false;
+        next = f.pos + f.len;
+    }
+    return true;
+}
+static_assert(fields_apart(kTRecord) && fields_apart(kQRecord) && fields_apart(kWRecord) && fields_apart(kYRecord));
 
 }  // namespace
 
 std::string pad_blank(std::string_view text, int n) {
     std::string out(std::size_t(std::max(n, 0)), ' ');
-    put_blank_padded(out.data(), out.size(), text, kSameChars);
+    put_text(out.data(), out.size(), text);
     return out;
 }
 
 std::string zero_fill(std::string_view text, int n) {
     std::string out(std::size_t(std::max(n, 0)), '0');
-    put_zero_filled(out.data(), out.size(), text, kSameChars);
+    put_zero_filled(out.data(), out.size(), text);
     return out;
 }
 
@@ -281,8 +283,8 @@ void mag_build(std::span<const MagField> layout, const MagSource& src, char* lin
         if (f.pos < 1 || f.len < 1 || f.pos - 1 + f.len > kMagRecordLength) continue;
         put_field(line + (f.pos - 1), f, src);
     }
-    // Every field's characters were written as the record writes them: upper case, no control
-    // characters.
+    // The fields' characters become the record's in one pass: upper case, no control characters.
+    to_record_chars(line);
     line[kMagRecordLength] = '\r';
     line[kMagRecordLength + 1] = '\n';
 }

@@ -7,8 +7,6 @@
 #include "platform/files.h"
 #include "platform/return_name.h"
 
-MagReturn g_mag;
-
 bool load_maginfo(const std::string& path, MagInfo& info) {
     return read_file_prefix(path, &info, sizeof info) >= 0;
 }

@@ -1,5 +1,5 @@
 // The filing information of magmedia: the record MagInfo, the content of a <name>.ad3 file, and
-// the filer's state in memory.
+// the return the filer has open.
 //
 // Every field is a NUL-terminated text in a slot of its width plus one byte; an X box is marked when
 // its first character is "X" or "x". A field never touched holds nothing or the underscores the form
@@ -98,14 +98,13 @@ bool load_maginfo(const std::string& path, MagInfo& info);
 // completely written. False when the file cannot be written.
 bool save_maginfo(const std::string& path, const MagInfo& info);
 
-// The state of magmedia while it runs: the filing information in memory and the current file.
+// The return magmedia has open: the filing information in memory and the current file.
 struct MagReturn {
     MagInfo info{};
     std::string file_name;  // the base name from the command line, taken as it stands
     std::string info_path;  // <name>.ad3, as found in the directory
     ReturnLock lock;        // keeps other programs off the return while the filer has it
 };
-extern MagReturn g_mag;
 
 // The text of payer slot k (0-based): up to its NUL, never past the slot.
 std::string payer_slot_text(const MagInfo& info, int k);

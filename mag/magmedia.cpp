@@ -6,6 +6,7 @@
 
 #include "mag/filing.h"
 #include "mag/info_pages.h"
+#include "mag/mag_context.h"
 #include "mag/maginfo.h"
 #include "platform/printer_port.h"
 #include "returns/return_store.h"
@@ -19,6 +20,10 @@
 namespace {
 
 enum FilerCode { kBeginFiling = 66, kPrintTransmittal = 80 };
+
+// The context of the running program, for the break and terminate handlers, which are called
+// without one.
+MagContext* g_running = nullptr;
 
 // The note line of the menu: choosing it keeps the menu open.
 int menu_note() { return 0; }
@@ -35,17 +40,17 @@ int filer_menu() {
 
 // Without a Transmitter Control Code the run cannot succeed: the user is told and gets the pages
 // to enter it; the run starts either way and its validation stops it if the code is still missing.
-void tcc_gate() {
-    if (g_mag.info.tcc[0] != '\0' && g_mag.info.tcc[0] != '_') return;
+void tcc_gate(MagContext& ctx) {
+    if (ctx.mag.info.tcc[0] != '\0' && ctx.mag.info.tcc[0] != '_') return;
     msg_box({41, 4, 26, 4},
             {{2, 2, "CANNOT MAG FILE WITHOUT A"}, {2, 3, "TCC NUMBER.  SEE F-4419."}, {2, 4, " << PRESS ANY KEY >>"}});
-    info_pages(g_mag.file_name);
+    info_pages(ctx, ctx.mag.file_name);
 }
 
 // Saves the filing information; a save that fails is told with the box of its cause (no room on
 // the disk, or another disk error) so that the user can make room and leave again.
-bool save_told() {
-    if (save_maginfo(g_mag.info_path, g_mag.info)) return true;
+bool save_told(const MagReturn& mag) {
+    if (save_maginfo(mag.info_path, mag.info)) return true;
     if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
         box_disk_space();
     else
@@ -63,54 +68,65 @@ bool save_told() {
 
 // Ctrl-C/Break and a hang-up or terminate (terminal closed, shutdown) save what leaving saves, the
 // field being typed included, and end whether or not the save succeeded.
-[[noreturn]] void on_break() {
+void save_running() {
     form_settle_typing(kMagEngine);
-    save_maginfo(g_mag.info_path, g_mag.info);
+    if (g_running) save_maginfo(g_running->mag.info_path, g_running->mag.info);
+}
+
+[[noreturn]] void on_break() {
+    save_running();
     switch_programs();
 }
 
 [[noreturn]] void on_terminate() {
-    form_settle_typing(kMagEngine);
-    save_maginfo(g_mag.info_path, g_mag.info);
+    save_running();
     host_exit(0);
 }
+
+// The running context for the handlers while magmedia_main runs.
+struct Running {
+    explicit Running(MagContext& ctx) { g_running = &ctx; }
+    ~Running() { g_running = nullptr; }
+};
 
 }  // namespace
 
 int magmedia_main(Host& host, int argc, const char* const* argv) {
     if (argc < 2 || !argv[1] || !argv[1][0]) return 2;  // no file to work on
+    MagContext ctx;
+    MagReturn& mag = ctx.mag;
+    const Running running(ctx);
     try {
         toolkit_attach(host);
-        g_mag = MagReturn{};
         video_init();
         video_shadow_query();
         win_init();
         help_request_init();
         g_kbd.on_break = on_break;
         g_kbd.on_terminate = on_terminate;
-        g_mag.file_name = argv[1];
-        if (!g_mag.lock.take(g_mag.file_name)) {
-            box_return_in_use(g_mag.file_name.c_str());
+        mag.file_name = argv[1];
+        if (!mag.lock.take(mag.file_name)) {
+            box_return_in_use(mag.file_name.c_str());
             win_clear();
             return kExitReturnInUse;
         }
-        g_mag.info_path = data_file_name(g_mag.file_name.c_str(), ".ad3");
-        load_maginfo(g_mag.info_path, g_mag.info);
+        mag.info_path = data_file_name(mag.file_name.c_str(), ".ad3");
+        load_maginfo(mag.info_path, mag.info);
 
         for (;;) {
-            int key = info_pages(g_mag.file_name);
+            int key = info_pages(ctx, mag.file_name);
             // Esc leaves once the filing information is saved; a failed save stays on the pages.
             if (key == kKeyEsc || key == 0) {
-                if (save_told()) switch_programs();
+                if (save_told(mag)) switch_programs();
                 continue;
             }
             if (key == kScanAltM) {
                 switch (filer_menu()) {
                 case kBeginFiling:
-                    tcc_gate();
-                    run_filing(g_mag.file_name);
+                    tcc_gate(ctx);
+                    run_filing(ctx, mag.file_name);
                     break;
-                case kPrintTransmittal: prn_command([] { print_transmittal(); }); break;
+                case kPrintTransmittal: prn_command([&ctx] { print_transmittal(ctx); }); break;
                 default: break;
                 }
             }
@@ -118,7 +134,7 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
     } catch (const ProgramExit& e) {
         // The last print job of each port ends with the program.
         printer_port_close_all();
-        g_mag.lock.release();
+        mag.lock.release();
         return e.status;
     }
 }

@@ -161,13 +161,13 @@ constexpr BlockKind kBlocks4802[4] = {
 #undef RIGHT
 
 // Summary i of the run; an entry never filled (or beyond the table) prints as blanks.
-PayerSummary summary(int i) {
-    if (i < 0 || i >= kMaxPayerSummaries || i >= g_run.summary_count) return PayerSummary{};
-    return g_run.summaries[i];
+PayerSummary summary(const FilingRun& run, int i) {
+    if (i < 0 || i >= kMaxPayerSummaries || i >= run.summary_count) return PayerSummary{};
+    return run.summaries[i];
 }
 
-int print_block(const BlockKind& kind, int left) {
-    PayerPair pair{summary(left), summary(left + 1)};
+int print_block(const FilingRun& run, const BlockKind& kind, int left) {
+    PayerPair pair{summary(run, left), summary(run, left + 1)};
     const PrintItem heading[] = {pl_text(kind.heading), pl_end()};
     return print_layout(kBlockTop, &pair) && print_layout(heading, &pair) && print_layout(kBlockAddress, &pair) &&
            print_layout(kind.idn, &pair) && print_layout(kBlockCounts, &pair);
@@ -185,15 +185,16 @@ void put_count(char (&slot)[N], long value) {
     text.copy(slot, N - 1);
 }
 
-int print_4804() {
+int print_4804(const MagContext& ctx) {
+    const FilingRun& run = ctx.last_run;
     Head4804 head{};
-    head.info = g_mag.info;
+    head.info = ctx.mag.info;
     std::memcpy(head.tax_year, "1997", 5);
-    put_count(head.media, g_run.disk_number);
-    put_count(head.payees, g_run.total_q_count);
+    put_count(head.media, run.disk_number);
+    put_count(head.payees, run.total_q_count);
     right_justify(head.payees);
-    return print_layout(kHead4804, &head) && print_block(kBlock4804, 0) && print_rule(kSingleRule) &&
-           print_block(kBlock4804, 2) && print_layout(kTail4804);
+    return print_layout(kHead4804, &head) && print_block(run, kBlock4804, 0) && print_rule(kSingleRule) &&
+           print_block(run, kBlock4804, 2) && print_layout(kTail4804);
 }
 
 }  // namespace
@@ -203,15 +204,15 @@ int transmittal_pages(int summary_count) {
     return 1 + extra / 8 + (extra % 8 ? 1 : 0);
 }
 
-int print_continuation(int page, int pages) {
+int print_continuation(const MagContext& ctx, int page, int pages) {
     Head4802 head{};
-    std::memcpy(head.tcc, g_mag.info.tcc, sizeof head.tcc);
+    std::memcpy(head.tcc, ctx.mag.info.tcc, sizeof head.tcc);
     put_count(head.page, page);
     put_count(head.pages, pages);
     if (!print_layout(kHead4802, &head)) return 0;
     int first = 8 * page - 12;
     for (int b = 0; b < 4; ++b) {
-        if (!print_block(kBlocks4802[b], first + 2 * b)) return 0;
+        if (!print_block(ctx.last_run, kBlocks4802[b], first + 2 * b)) return 0;
         if (!print_rule(b < 3 ? kSingleRule : kDoubleRule)) return 0;
     }
     const PrintItem ff[] = {pl_send(&P::ff)};
@@ -219,17 +220,17 @@ int print_continuation(int page, int pages) {
     return 1;
 }
 
-int print_transmittal() {
+int print_transmittal(const MagContext& ctx) {
     // One whole job: it reaches the printer, the spooler or its file when the command ends.
     PrnJob job;
-    int pages = transmittal_pages(g_run.summary_count);
+    int pages = transmittal_pages(ctx.last_run.summary_count);
     if (!prn_ready()) return 0;
-    if (!print_4804()) return 0;
+    if (!print_4804(ctx)) return 0;
     const PrintItem ff[] = {pl_send(&P::ff)};
     print_layout(ff);
     int result = 1;
     for (int page = 2; page <= pages; ++page) {
-        result = print_continuation(page, pages);
+        result = print_continuation(ctx, page, pages);
         if (!result) return 0;
     }
     return result;

@@ -17,8 +17,11 @@ int digits(const char (&slot)[N]) {
 // blanks at its ends.
 template <std::size_t N>
 std::string_view code(const char (&slot)[N]) {
-    std::string_view t = slot_text(slot);
-    return trim_blanks(t.substr(0, t.find('_')));
+    std::size_t begin = 0, end = 0;
+    while (end < N && slot[end] != '\0' && slot[end] != '_') ++end;
+    while (begin < end && slot[begin] == ' ') ++begin;
+    while (end > begin && slot[end - 1] == ' ') --end;
+    return {slot + begin, end - begin};
 }
 // A code given (not blank) that is not a whole code of its width: it would be written short.
 template <std::size_t N>
@@ -29,7 +32,9 @@ bool all_digits(std::string_view text) { return digit_count(text) == int(text.si
 // A code given that the entry screen's list refuses (or that is not digits).
 template <std::size_t N>
 bool unlisted(const char (&slot)[N], bool (*listed)(int)) {
-    return !is_blank(slot) && !(all_digits(code(slot)) && listed(code_value(code(slot))));
+    if (is_blank(slot)) return false;
+    const std::string_view c = code(slot);
+    return !(all_digits(c) && listed(code_value(c)));
 }
 template <std::size_t N>
 bool unlisted_country(const char (&slot)[N]) {

@@ -5,23 +5,19 @@
 // returning 0.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "mag/filing_run.h"
+#include "mag/mag_context.h"
 #include "mag/mag_records.h"
 #include "mag/maginfo.h"
 
 // The transmitter of the payer's T record: the agent or other transmitter of the filing
 // information when one of its three kinds is marked, else the payer.
 Transmitter transmitter_of(const MagInfo& info, const Record1042& payer);
-
-// Each works on the payer's Form 1042 (g_rec.r1042) and the Form 1042-S in memory (g_rec.r1042s),
-// writes to g_run.output and advances the counts of g_run: 1 after writing, 0 when the run stops.
-int write_t_record();
-int write_q_record(int form_number);
-int write_q_records_split(int form_number);
-int write_w_record();
-int write_y_record();
 
 // What the writer tells of its progress while it files a payer: the payer begun (its file's base
 // name), each Form 1042-S before it is filed (n of count), the payer done. The run's screens show
@@ -32,9 +28,56 @@ struct FilingProgress {
     std::function<void(int n, int count)> form;
     std::function<void()> payer_done;
 };
-// The progress of the payers filed from now on (the default shows nothing).
-void set_filing_progress(FilingProgress progress);
 
-// Files one payer: its records (when its Form 1042 counts Forms 1042-S) read from <name>.J97,
-// opened read-only; its summary; with last, the Y record. 1 when done, 0 when the run must stop.
-int file_payer(const std::string& name, bool last);
+// One filing run's writer and everything the run keeps: its disks and counts, the records gathered
+// for the disk's file and where its progress goes. It files the payers of the context: their
+// filing information (ctx.mag.info) and the Form 1042 of the payer being filed (ctx.payer), which
+// the caller loads before each file_payer. A disk's file still open is closed with the writer.
+class FilingWriter {
+public:
+    explicit FilingWriter(const MagContext& ctx, FilingProgress progress = {});
+    ~FilingWriter();
+    FilingWriter(const FilingWriter&) = delete;
+    FilingWriter& operator=(const FilingWriter&) = delete;
+
+    // The target drive, the disk's file and the counts: the caller opens the first disk's file.
+    FilingRun run;
+
+    // Files one payer: its records (when its Form 1042 counts Forms 1042-S) read from <name>.J97,
+    // opened read-only; its summary; with last, the Y record. 1 when done, 0 when the run must stop.
+    int file_payer(const std::string& name, bool last);
+
+private:
+    enum class Put { Written, NoRoom, Failed };
+    // Whole records gathered for the disk's file, written in blocks: the records and where each ends.
+    struct Gathered {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+        void clear() {
+            bytes.clear();
+            ends.clear();
+        }
+    };
+
+    // Each works on the payer's Form 1042 (ctx.payer) and the Form 1042-S given, writes to
+    // run.output and advances the counts of run: 1 after writing, 0 when the run stops.
+    int write_t_record();
+    int write_q_record(const Record1042S& form, int form_number);
+    int write_q_records_split(const Record1042S& form, int form_number);
+    int write_w_record();
+    int write_y_record();
+    int file_forms(const std::string& name);
+
+    Put write_gathered();
+    int flush_gathered();
+    int make_room(long minimum);
+    void gather(std::string_view record);
+    template <typename Build>
+    int put_record(Build build, bool names_disk = false);
+    bool settle();
+    int put_q(std::string_view record);
+
+    const MagContext& ctx_;
+    FilingProgress progress_;
+    Gathered gathered_;
+};

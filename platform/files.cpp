@@ -537,6 +537,14 @@ std::int64_t free_space(const std::string& dir) {
     return std::int64_t(s.f_bavail) * std::int64_t(s.f_frsize);
 }
 
+void start_writeback(int fd, std::int64_t offset, std::int64_t length) {
+#ifdef __linux__
+    ::sync_file_range(fd, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)offset, (void)length;
+#endif
+}
+
 bool read_whole_file(const std::string& name, std::string& bytes) {
     UniqueFile f(fopen_regular(name, "rb"));
     if (!f) return false;

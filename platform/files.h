@@ -156,3 +156,7 @@ std::int64_t regular_file_size(const std::string& name);
 
 // Free bytes on the file system holding dir, or -1 when unknown.
 std::int64_t free_space(const std::string& dir);
+
+// Starts writing the given bytes of an open file out to its device without waiting for them, so
+// that a later fsync finds less left to do. Only a hint: where the system cannot, nothing happens.
+void start_writeback(int fd, std::int64_t offset, std::int64_t length);

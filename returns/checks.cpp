@@ -39,8 +39,16 @@ constexpr std::array<std::string_view, 258> kCountryCodes = {
     "UZ", "VC", "VE", "VI", "VM", "VQ", "VT", "WA", "WE", "WF", "WI", "WQ", "WS", "WZ", "YM", "YO",
     "ZA", "ZI",
 };
-static_assert(std::is_sorted(kCountryCodes.begin(), kCountryCodes.end()),
-              "country codes are looked up by binary search");
+// The list as flags by the codes' two letters, for a lookup without a search.
+constexpr auto kCountryCodeFlags = [] {
+    std::array<bool, 26 * 26> flags{};
+    for (std::string_view c : kCountryCodes) {
+        if (c.size() != 2 || c[0] < 'A' || c[0] > 'Z' || c[1] < 'A' || c[1] > 'Z')
+            throw "a country code is two letters";  // stops the compilation
+        flags[std::size_t((c[0] - 'A') * 26 + (c[1] - 'A'))] = true;
+    }
+    return flags;
+}();
 
 constexpr int kIncomeCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 50};
@@ -101,25 +109,11 @@ int ein_check(std::string_view text) {
     return listed(kImpossibleEinPrefixes, text.substr(0, 2)) ? 2 : 0;
 }
 
-namespace {
-
-// A two-letter code as one number, in the codes' order: the list searched without comparing texts.
-constexpr unsigned code_key(char first, char second) {
-    return unsigned(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second);
-}
-
-constexpr auto kCountryKeys = [] {
-    std::array<unsigned, kCountryCodes.size()> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = code_key(kCountryCodes[i][0], kCountryCodes[i][1]);
-    return keys;
-}();
-static_assert(std::is_sorted(kCountryKeys.begin(), kCountryKeys.end()));
-
-}  // namespace
-
 bool country_code_ok(std::string_view text) {
     if (text.size() != 2) return false;  // the whole text is the code
-    return std::binary_search(kCountryKeys.begin(), kCountryKeys.end(), code_key(upper(text[0]), upper(text[1])));
+    const char a = upper(text[0]), b = upper(text[1]);
+    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return false;
+    return kCountryCodeFlags[std::size_t((a - 'A') * 26 + (b - 'A'))];
 }
 
 bool income_code_ok(int value) { return listed(kIncomeCodes, value); }

@@ -112,15 +112,15 @@ TEST(Drives, FreeSpaceBelowTheMinimumChangesTheDisk) {
     MagRun r;
     ScriptedFreeSpace free({999, 1 << 20});
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
-    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r   "), 1);
+    EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r   "), 1);
     EXPECT_TRUE(r.shown("│ Remove disk # 1    LABEL THIS DISK WITH THE DISK #"));
     EXPECT_TRUE(r.shown("(Use IRS label or facsimile)"));
     EXPECT_TRUE(r.shown("│ Insert disk # 2 in target drive.........................."));
     EXPECT_FALSE(r.dir.exists("A/1042TAX"));
     EXPECT_EQ(r.dir.read("A/1042TAX.001"), "");
     EXPECT_EQ(r.dir.read("A/1042TAX.002"), mag_file({acme_t().at(4, "2"), smith_q(), acme_w(1)}, "Y001002"));
-    EXPECT_EQ(g_run.disk_number, 2);
-    EXPECT_EQ(g_run.disk_window, 0);
+    EXPECT_EQ(r.ctx.last_run.disk_number, 2);
+    EXPECT_EQ(r.ctx.last_run.disk_window, 0);
     EXPECT_EQ(g_video.count, 0) << "every window of the run is closed";
 }
 
@@ -130,8 +130,8 @@ TEST(Drives, EveryDiskChangeIsSeen) {
     ScriptedFreeSpace free({0});
     write_payer(r.dir, "ACME", acme_return(25), std::vector<Record1042S>(25, smith_form()));
     // T, 25 Q, W and Y: 28 disk changes.
-    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r " + std::string(28, ' ') + " "), 1);
-    EXPECT_EQ(g_run.disk_number, 29);
+    EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r " + std::string(28, ' ') + " "), 1);
+    EXPECT_EQ(r.ctx.last_run.disk_number, 29);
     EXPECT_TRUE(r.shown("│ Remove disk # 28    LABEL THIS DISK WITH THE DISK #"));
     EXPECT_EQ(r.dir.read("A/1042TAX.029"), Rec().at(1, "Y001029").line());
     EXPECT_EQ(r.dir.read("A/1042TAX.002"), acme_t().at(4, "2").line());
@@ -144,24 +144,24 @@ TEST(Drives, ChangeFromDisk9And99) {
         std::filesystem::create_directory(dir.path / "A");
         Screen s;
         s.host.record_screens = true;
-        filing_run_reset();
-        g_run.drive_letter = 'a';
-        g_run.disk_number = from;
+        FilingRun run;
+        run.drive_letter = 'a';
+        run.disk_number = from;
         s.host.type(" ");
-        EXPECT_EQ(change_disk(), 1);
-        ASSERT_NE(g_run.output, nullptr);
+        EXPECT_EQ(change_disk(run), 1);
+        ASSERT_NE(run.output, nullptr);
         EXPECT_TRUE(dir.exists(from == 9 ? "A/1042TAX.010" : "A/1042TAX.100"));
         EXPECT_NE(s.host.screens.at(0).find("Insert disk # " + std::to_string(from + 1) + " in target drive"),
                   std::string::npos);
-        EXPECT_GT(g_run.free_bytes, 0);
-        filing_run_reset();
+        EXPECT_GT(run.free_bytes, 0);
+        std::fclose(run.output);
     }
 }
 
 TEST(Drives, MissingDriveDirectoryShowsTheWriteError) {
     MagRun r;
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
-    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "Q\r  "), 0);
+    EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "Q\r  "), 0);
     EXPECT_TRUE(r.shown("│ A write error has occurred.  Process is aborting.  Check the"));
     EXPECT_TRUE(r.shown("│ following:  Did you give the correct drive letter?"));
     EXPECT_FALSE(std::filesystem::exists(r.dir.path / "Q"));
@@ -175,7 +175,7 @@ TEST(Drives, DiskFullWhileWritingShowsTheWriteError) {
     int result;
     {
         FullDisk full;
-        result = run_filing_with_keys(r.screen, "ACME", "A\r  ");
+        result = run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r  ");
     }
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(r.shown("A write error has occurred."));
@@ -185,7 +185,7 @@ TEST(Drives, DiskFullWhileWritingShowsTheWriteError) {
 TEST(Drives, EmptyAnswerWritesInTheCurrentDirectory) {
     MagRun r;
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
-    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "\r\r  "), 1);
+    EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "\r\r  "), 1);
     EXPECT_EQ(r.dir.read("1042TAX"), mag_file({acme_t(), smith_q(), acme_w(1)}, "Y001001"));
 }
 
@@ -193,7 +193,7 @@ TEST(Drives, EscAtTheDrivePromptOrTheQuestionTouchesNothing) {
     for (const char* keys : {"\x1b", "A\x1b"}) {
         MagRun r;
         write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
-        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", keys), 0);
+        EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", keys), 0);
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
         EXPECT_EQ(g_video.count, 0);
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
@@ -232,7 +232,7 @@ TEST(Drives, HostilePayerFiles) {
         MagRun r;
         r.dir.write("ACME.H97", c.h97);
         if (!c.j97.empty()) r.dir.write("ACME.J97", c.j97);
-        int result = run_filing_with_keys(r.screen, "ACME", c.report ? "A\r  " : "A\r  ");
+        int result = run_filing_with_keys(r.screen, r.ctx, "ACME", c.report ? "A\r  " : "A\r  ");
         if (c.report) {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(r.shown(c.report));
@@ -315,7 +315,7 @@ TEST(Drives, AReturnLargerThanADiskGoesOnAsManyDisksAsItNeeds) {
         MagRun r;
         ScriptedFreeSpace free({c.free});
         write_payer(r.dir, "ACME", acme_return(20), std::vector<Record1042S>(20, smith_form()));
-        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r " + std::string(c.disks - 1, ' ') + " "), 1);
+        EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r " + std::string(c.disks - 1, ' ') + " "), 1);
         EXPECT_FALSE(r.shown("A write error has occurred."));
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
         std::vector<std::string> disks = disk_files(r.dir.path / "A");
@@ -325,7 +325,7 @@ TEST(Drives, AReturnLargerThanADiskGoesOnAsManyDisksAsItNeeds) {
         if (c.free == 1500) {
             EXPECT_EQ(disks.back().size(), 1500u);
         }
-        EXPECT_EQ(g_run.disk_number, int(c.disks));
+        EXPECT_EQ(r.ctx.last_run.disk_number, int(c.disks));
     }
 }
 
@@ -341,7 +341,7 @@ TEST(Drives, AFullDiskLeadsToTheNextDisk) {
         int result;
         {
             FullDisk full(1200);  // two records a file, and part of a third
-            result = run_filing_with_keys(r.screen, "ACME", "A\r     ");
+            result = run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r     ");
         }
         ::unsetenv("TALVO_LPT1");
         EXPECT_EQ(result, 1);
@@ -360,7 +360,7 @@ TEST(Drives, AFullDiskLeadsToTheNextDisk) {
         {
             ScriptedFreeSpace free({3100});
             FullDisk full(1700);  // three records a file, and part of a fourth
-            result = run_filing_with_keys(r.screen, "ACME", "A\r    ");
+            result = run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r    ");
         }
         ::unsetenv("TALVO_LPT1");
         EXPECT_EQ(result, 1);
@@ -377,7 +377,7 @@ TEST(Drives, AFullDiskLeadsToTheNextDisk) {
         int result;
         {
             FullDisk full(400);  // not one record
-            result = run_filing_with_keys(r.screen, "ACME", "A\r  ");
+            result = run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r  ");
         }
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(r.shown("A write error has occurred."));
@@ -392,7 +392,7 @@ TEST(Drives, AFailedRenameAtTheDiskChangeIsAWriteError) {
     ScriptedFreeSpace free({999, 1 << 20});
     std::filesystem::create_directories(r.dir.path / "A" / "1042TAX.001" / "taken");
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
-    EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", "A\r  "), 0);
+    EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r  "), 0);
     EXPECT_TRUE(r.shown("A write error has occurred."));
     EXPECT_FALSE(r.shown("Remove disk # 1"));
     EXPECT_EQ(g_video.count, 0);
@@ -434,12 +434,12 @@ TEST(Drives, ARealSmallDiskTakesTheReturnOnSeveralDisks) {
     toolkit_attach(host);
     video_init();
     win_init();
-    g_mag = MagReturn{};
-    g_mag.info = valid_info();
+    MagContext ctx;
+    ctx.mag.info = valid_info();
     write_epson_config(dir);
     write_payer(dir, "ACME", acme_return(60), std::vector<Record1042S>(60, smith_form()));
     host.type("A\r " + std::string(10, ' '));
-    EXPECT_EQ(run_filing("ACME"), 1);
+    EXPECT_EQ(run_filing(ctx, "ACME"), 1);
     bool write_error = false;
     for (const auto& s : host.screens) write_error |= s.find("A write error has occurred.") != std::string::npos;
     EXPECT_FALSE(write_error);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "mag/filing_run.h"
 #include "mag/magmedia.h"
@@ -88,8 +89,11 @@ TEST(FilingScenario, ABrokenFormOfTheSecondPayerEndsTheRun) {
     EXPECT_TRUE(f.shown("not present.  The absent information is MISSING RECIPIENT NAME"));
     EXPECT_EQ(f.dir.read("A/1042TAX"),
               acme_t().line() + smith_q().line() + acme_w(1).line() + acme_t().line() + smith_q().line());
-    EXPECT_EQ(g_run.summary_count, 1);
     std::string printed = f.dir.read("LPT1.PRN");
+    // The first payer's block alone: the second payer has no summary.
+    EXPECT_NE(printed.find("\x1b-1Acme Trading Co               \x1b-0       ||      \x1b-1" + std::string(30, ' ') +
+                           "\x1b-0"),
+              std::string::npos);
     EXPECT_NE(printed.find(" 9. Combined total number of Payee records reported \x1b-1         1\x1b-0"),
               std::string::npos);
     EXPECT_NE(printed.find(" Total payee records    \x1b-1         1\x1b-0    ||      Total payee records    \x1b-1"

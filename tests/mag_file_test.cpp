@@ -33,10 +33,10 @@ TEST(MagFile, OnePayerWithTwoSingleLineFormsIsTQQWY) {
     EXPECT_EQ(r.run(), 1);
     Rec jones = smith_q().at(113, "123456789").field(139, 35, "JONES,MARY");
     EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), jones, acme_w(2)}, "Y001001"));
-    EXPECT_EQ(g_run.total_q_count, 2);
-    EXPECT_EQ(g_run.summary_count, 1);
-    EXPECT_STREQ(g_run.summaries[0].payee_count, "         2");
-    EXPECT_STREQ(g_run.summaries[0].name, "Acme Trading Co");
+    EXPECT_EQ(r.ctx.last_run.total_q_count, 2);
+    EXPECT_EQ(r.ctx.last_run.summary_count, 1);
+    EXPECT_STREQ(r.ctx.last_run.summaries[0].payee_count, "         2");
+    EXPECT_STREQ(r.ctx.last_run.summaries[0].name, "Acme Trading Co");
 }
 
 // A form whose two lines differ in rate, income code or country is filed as one Q record a line.
@@ -69,7 +69,7 @@ TEST(MagFile, TwoLinesFiledApartByRateIncomeCodeOrCountry) {
         write_payer(r.dir, "ACME", acme_return(1), {f});
         EXPECT_EQ(r.run(), 1);
         EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), c.line2, acme_w(2)}, "Y001001"));
-        EXPECT_EQ(g_run.total_q_count, 2);
+        EXPECT_EQ(r.ctx.last_run.total_q_count, 2);
     }
 }
 
@@ -150,9 +150,9 @@ TEST(MagFile, NetIncomeOfASingleRecordFollowsIncomeCodes15And16) {
 
 TEST(MagFile, CorrectionBoxGivesAInEveryQRecord) {
     MagRun r;
-    g_mag.info = valid_info();
-    set(g_mag.info.original_x, "");
-    set(g_mag.info.correction_x, "x");
+    r.ctx.mag.info = valid_info();
+    set(r.ctx.mag.info.original_x, "");
+    set(r.ctx.mag.info.correction_x, "x");
     write_payer(r.dir, "ACME", acme_return(2), {smith_form(), smith_form()});
     EXPECT_EQ(r.run(), 1);
     Rec q = smith_q().at(371, "A");
@@ -168,40 +168,40 @@ TEST(MagFile, TwoPayersAndOneWithoutFormsBetweenThem) {
     Record1042 beta = acme_return(2);
     set(beta.agent_name, "Beta Imports");
     write_payer(r.dir, "BETA", beta, {smith_form(), smith_form()});
-    set(g_mag.info.payer_files[0], "IDLE");
-    set(g_mag.info.payer_files[3], "BETA");  // blank slots between are skipped
+    set(r.ctx.mag.info.payer_files[0], "IDLE");
+    set(r.ctx.mag.info.payer_files[3], "BETA");  // blank slots between are skipped
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), acme_w(1), acme_t("BETA IMPORTS"), smith_q(), smith_q(),
                                   acme_w(2, "BETA IMPORTS")},
                                  "Y002001"));
-    ASSERT_EQ(g_run.summary_count, 3);
-    EXPECT_STREQ(g_run.summaries[1].name, "Idle Holdings");
-    EXPECT_STREQ(g_run.summaries[1].payee_count, "         0");
-    EXPECT_STREQ(g_run.summaries[2].payee_count, "         2");
-    EXPECT_EQ(g_run.total_q_count, 3);
+    ASSERT_EQ(r.ctx.last_run.summary_count, 3);
+    EXPECT_STREQ(r.ctx.last_run.summaries[1].name, "Idle Holdings");
+    EXPECT_STREQ(r.ctx.last_run.summaries[1].payee_count, "         0");
+    EXPECT_STREQ(r.ctx.last_run.summaries[2].payee_count, "         2");
+    EXPECT_EQ(r.ctx.last_run.total_q_count, 3);
 }
 
 TEST(MagFile, CurrentFileWithoutReturnGivesAnEmptySummary) {
     MagRun r;
     write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
-    set(g_mag.info.payer_files[0], "BETA");
+    set(r.ctx.mag.info.payer_files[0], "BETA");
     EXPECT_EQ(r.run("NOFILE"), 1);
     EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), acme_w(1)}, "Y001001"));
-    ASSERT_EQ(g_run.summary_count, 2);
-    EXPECT_STREQ(g_run.summaries[0].name, "");
-    EXPECT_STREQ(g_run.summaries[0].idn, "");
-    EXPECT_STREQ(g_run.summaries[0].payee_count, "         0");
+    ASSERT_EQ(r.ctx.last_run.summary_count, 2);
+    EXPECT_STREQ(r.ctx.last_run.summaries[0].name, "");
+    EXPECT_STREQ(r.ctx.last_run.summaries[0].idn, "");
+    EXPECT_STREQ(r.ctx.last_run.summaries[0].payee_count, "         0");
 }
 
 TEST(MagFile, TransmitterOfTheFilingInformationWhenAKindIsMarked) {
     MagRun r;
-    set(g_mag.info.service_bureau_x, "X");
-    set(g_mag.info.tx_agent_name, "Bureau Services");
-    set(g_mag.info.tx_agent_idn, "98-7654321");
-    set(g_mag.info.tx_agent_street, "5 Elm Rd");
-    set(g_mag.info.tx_agent_city, "Albany");
-    set(g_mag.info.tx_agent_state, "ny");
-    set(g_mag.info.tx_agent_zip, "12207-000");  // as stored
+    set(r.ctx.mag.info.service_bureau_x, "X");
+    set(r.ctx.mag.info.tx_agent_name, "Bureau Services");
+    set(r.ctx.mag.info.tx_agent_idn, "98-7654321");
+    set(r.ctx.mag.info.tx_agent_street, "5 Elm Rd");
+    set(r.ctx.mag.info.tx_agent_city, "Albany");
+    set(r.ctx.mag.info.tx_agent_state, "ny");
+    set(r.ctx.mag.info.tx_agent_zip, "12207-000");  // as stored
     write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
     EXPECT_EQ(r.run(), 1);
     Rec t = Rec()
@@ -238,15 +238,15 @@ TEST(MagFile, EachPayerFiledOnceAndNoneStopsTheOthers) {
         write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
         write_payer(r.dir, "BETA", acme_return(1), {smith_form()});
         write_payer(r.dir, "IDLE", acme_return(0), {});
-        for (std::size_t k = 0; k < c.slots.size(); ++k) set(g_mag.info.payer_files[k], c.slots[k]);
-        EXPECT_EQ(run_filing_with_keys(r.screen, "ACME", c.unloadable ? "A \r  " : "A\r  "), 1);
+        for (std::size_t k = 0; k < c.slots.size(); ++k) set(r.ctx.mag.info.payer_files[k], c.slots[k]);
+        EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", c.unloadable ? "A \r  " : "A\r  "), 1);
         EXPECT_EQ(r.shown(std::string("Payer file ") + (c.unloadable ? c.unloadable : "")), c.unloadable != nullptr);
         std::vector<Rec> records;
         for (int p = 0; p < c.payers_with_forms; ++p)
             for (const Rec& rec : {acme_t(), smith_q(), acme_w(1)}) records.push_back(rec);
         EXPECT_EQ(r.file(), mag_file(records, c.payers_with_forms == 2 ? "Y002001" : "Y001001"));
-        EXPECT_EQ(g_run.summary_count, c.summaries);
-        EXPECT_EQ(g_run.total_q_count, c.payers_with_forms);
+        EXPECT_EQ(r.ctx.last_run.summary_count, c.summaries);
+        EXPECT_EQ(r.ctx.last_run.total_q_count, c.payers_with_forms);
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
         EXPECT_EQ(g_video.count, 0);
     }
@@ -259,14 +259,14 @@ TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
         MagRun r;
         write_payer(r.dir, "ACME", acme_return(0), {});
         write_payer(r.dir, "IDLE", acme_return(0), {});
-        set(g_mag.info.payer_files[0], slot);
+        set(r.ctx.mag.info.payer_files[0], slot);
         r.screen.host.type("A");
-        EXPECT_EQ(run_filing("ACME"), 0);
+        EXPECT_EQ(run_filing(r.ctx, "ACME"), 0);
         EXPECT_EQ(r.screen.host.bells, 0);
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
         EXPECT_EQ(g_video.count, 0);
-        EXPECT_STREQ(g_rec.r1042.agent_name, "Acme Trading Co") << "the current file's return is back";
+        EXPECT_STREQ(r.ctx.payer.agent_name, "Acme Trading Co") << "the current file's return is back";
     }
 }
 
@@ -332,9 +332,9 @@ TEST(MagFile, SecondRunCountsFromZero) {
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.file(), mag_file({acme_t(), smith_q(), smith_q(), acme_w(2)}, "Y001001"));
-    EXPECT_EQ(g_run.total_q_count, 2);
-    EXPECT_EQ(g_run.summary_count, 1);
-    EXPECT_EQ(g_run.disk_number, 1);
+    EXPECT_EQ(r.ctx.last_run.total_q_count, 2);
+    EXPECT_EQ(r.ctx.last_run.summary_count, 1);
+    EXPECT_EQ(r.ctx.last_run.disk_number, 1);
 }
 
 TEST(MagFormats, PadBlankAndZeroFill) {

@@ -147,20 +147,19 @@ std::string mag_file(const std::vector<Rec>& records, std::string_view y) {
 
 void write_epson_config(const TempDir& dir) { dir.write("wdprnt", std::string("\0\0\1\0\0\0\0\0", 8)); }
 
-int run_filing_with_keys(Screen& s, const std::string& current, const std::string& keys) {
+int run_filing_with_keys(Screen& s, MagContext& ctx, const std::string& current, const std::string& keys) {
     s.host.type(keys);
-    return run_filing(current);
+    return run_filing(ctx, current);
 }
 
 MagRun::MagRun() {
-    g_mag = MagReturn{};
-    g_mag.info = valid_info();
+    ctx.mag.info = valid_info();
     std::filesystem::create_directory(dir.path / "A");
     write_epson_config(dir);
     screen.host.record_screens = true;
 }
 
-int MagRun::run(const std::string& current) { return run_filing_with_keys(screen, current); }
+int MagRun::run(const std::string& current) { return run_filing_with_keys(screen, ctx, current); }
 
 bool MagRun::shown(std::string_view text) const {
     for (const auto& s : screen.host.screens)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mag/mag_context.h"
 #include "mag/maginfo.h"
 #include "returns/records.h"
 #include "tests/test_support.h"
@@ -43,12 +44,13 @@ std::string mag_file(const std::vector<Rec>& records, std::string_view y);
 // Printer configuration: an Epson FX on LPT1.
 void write_epson_config(const TempDir& dir);
 
-// A working directory for filing runs: valid filing information in memory, a drive folder ./A, an
-// Epson printer, and the screens of every key wait kept.
+// A working directory for filing runs: a context with valid filing information, a drive folder
+// ./A, an Epson printer, and the screens of every key wait kept.
 struct MagRun {
     MagRun();
     TempDir dir;
     Screen screen;
+    MagContext ctx;
     int run(const std::string& current = "ACME");
     std::string file() const { return dir.read("A/1042TAX"); }
     bool shown(std::string_view text) const;
@@ -56,4 +58,4 @@ struct MagRun {
 
 // One filing run from the drive prompt to the transmittal, with drive A (./A), every prompt
 // answered; returns run_filing's value.
-int run_filing_with_keys(Screen& s, const std::string& current, const std::string& keys = "A\r  ");
+int run_filing_with_keys(Screen& s, MagContext& ctx, const std::string& current, const std::string& keys = "A\r  ");

@@ -96,12 +96,13 @@ TEST(FilerHook, Checks) {
 #undef F
     };
     for (const Case& c : cases) {
-        g_mag = MagReturn{};
-        for (const auto& [slot, text] : c.fields) std::strcpy(slot(g_mag.info), text);
-        EXPECT_EQ(filer_hook(nullptr, c.edited(g_mag.info), 1, 0), c.verdict) << c.name;
+        MagReturn mag;
+        for (const auto& [slot, text] : c.fields) std::strcpy(slot(mag.info), text);
+        EXPECT_EQ(filer_hook(mag, c.edited(mag.info)), c.verdict) << c.name;
     }
     char outside[6] = "y";
-    EXPECT_EQ(filer_hook(nullptr, outside, 1, 0), 2);
+    MagReturn mag;
+    EXPECT_EQ(filer_hook(mag, outside), 2);
 }
 
 TEST(Magmedia, NewFileShowsEmptyPagesAndEscSavesItsRecord) {
@@ -135,12 +136,20 @@ TEST(Magmedia, AReturnOpenInAnotherProgramIsRefused) {
     EXPECT_EQ(run(host), kExitReturnInUse);
     EXPECT_TRUE(shown(host, "ACME is open in another program"));
     EXPECT_FALSE(dir.exists("ACME.ad3"));
-    // It holds the return while it runs, and not after.
+    // It holds the return while it runs (the other program cannot take it at the first key wait),
+    // and not after, however the run ends.
     other.release();
-    HeadlessHost held;
+    struct Probe : HeadlessHost {
+        ReturnLock* other = nullptr;
+        bool taken_while_running = false;
+        KeyRead read_key(KeyEvent& out, bool wait) override {
+            if (wait) taken_while_running = other->take("ACME");
+            return HeadlessHost::read_key(out, wait);
+        }
+    } held;
+    held.other = &other;
     EXPECT_THROW(run(held), ScriptExhausted);
-    EXPECT_FALSE(other.take("ACME"));
-    g_mag.lock.release();
+    EXPECT_FALSE(held.taken_while_running);
     EXPECT_TRUE(other.take("ACME"));
 }
 

@@ -43,33 +43,32 @@ std::string u(const std::string& padded) { return "\x1b-1" + padded + "\x1b-0"; 
 struct Printing {
     TempDir dir;
     Screen screen;
+    MagContext ctx;
     Printing() {
         write_epson_config(dir);
-        g_mag = MagReturn{};
-        g_mag.info = valid_info();
-        set(g_mag.info.contact_name, "Jane Roe");
-        set(g_mag.info.phone_area, "617");
-        set(g_mag.info.phone_number, "5551234");
-        set(g_mag.info.return_name, "Acme Trading Co");
-        set(g_mag.info.return_street, "1 Main St");
-        set(g_mag.info.return_city, "Boston");
-        set(g_mag.info.return_state, "MA");
-        set(g_mag.info.return_zip, "02110");
-        set(g_mag.info.irp_bbs_x, "X");
-        set(g_mag.info.bbs_file_name, "ACME1042.TXT");
-        filing_run_reset();
+        ctx.mag.info = valid_info();
+        set(ctx.mag.info.contact_name, "Jane Roe");
+        set(ctx.mag.info.phone_area, "617");
+        set(ctx.mag.info.phone_number, "5551234");
+        set(ctx.mag.info.return_name, "Acme Trading Co");
+        set(ctx.mag.info.return_street, "1 Main St");
+        set(ctx.mag.info.return_city, "Boston");
+        set(ctx.mag.info.return_state, "MA");
+        set(ctx.mag.info.return_zip, "02110");
+        set(ctx.mag.info.irp_bbs_x, "X");
+        set(ctx.mag.info.bbs_file_name, "ACME1042.TXT");
     }
     // n payers named Payer 1, Payer 2 ... with k Q records for payer k.
     void payers(int n) {
-        g_run.disk_number = 1;
+        ctx.last_run.disk_number = 1;
         for (int k = 1; k <= n; ++k) {
             Record1042 r = acme_return(1);
             set(r.agent_name, ("Payer " + std::to_string(k) + " Holdings Incorporated Worldwide").c_str());
             set(r.agent_city, ("City " + std::to_string(k)).c_str());
-            g_run.summaries[k - 1] = payer_summary_of(r, k);
-            g_run.total_q_count += k;
+            ctx.last_run.summaries[k - 1] = payer_summary_of(r, k);
+            ctx.last_run.total_q_count += k;
         }
-        g_run.summary_count = n;
+        ctx.last_run.summary_count = n;
     }
     // What the printer has received.
     std::string printed() const { return dir.read("LPT1.PRN"); }
@@ -85,7 +84,7 @@ TEST(Transmittal, GoldenStreams) {
         SCOPED_TRACE(n);
         Printing p;
         p.payers(n);
-        EXPECT_EQ(print_transmittal(), 1);
+        EXPECT_EQ(print_transmittal(p.ctx), 1);
         expect_golden("transmittal_" + std::to_string(n) + ".txt", readable(p.printed()));
     }
 }
@@ -93,7 +92,7 @@ TEST(Transmittal, GoldenStreams) {
 TEST(Transmittal, LinesPieceByPiece) {
     Printing p;
     p.payers(13);
-    print_transmittal();
+    print_transmittal(p.ctx);
     std::string out = p.printed();
     auto has = [&](const std::string& line) { return out.find("\r\n" + line + "\r\n") != std::string::npos; };
     EXPECT_EQ(out.substr(0, 3), "\r\x1b" "E");
@@ -118,7 +117,7 @@ TEST(Transmittal, LinesPieceByPiece) {
 
 TEST(Transmittal, BeforeAnyRunZeroMediaAndRecords) {
     Printing p;
-    EXPECT_EQ(print_transmittal(), 1);
+    EXPECT_EQ(print_transmittal(p.ctx), 1);
     std::string out = p.printed();
     EXPECT_NE(out.find(" 8. Total no of media in shipment " + u("         0")), std::string::npos);
     EXPECT_NE(out.find(" 9. Combined total number of Payee records reported " + u("         0")), std::string::npos);
@@ -130,7 +129,7 @@ TEST(Transmittal, EscStopsWithoutFormFeed) {
     Printing p;
     p.payers(5);
     p.screen.host.type("x\x1b");  // the ready check polls once; the first line of the form sees Esc
-    EXPECT_EQ(print_transmittal(), 0);
+    EXPECT_EQ(print_transmittal(p.ctx), 0);
     std::string out = p.printed();
     EXPECT_EQ(out.find('\f'), std::string::npos);
     EXPECT_LT(out.size(), 200u);
@@ -143,7 +142,7 @@ TEST(Transmittal, EachPrintIsOneWholeJob) {
     p.payers(1);
     const std::string out = (p.dir.path / "spooled.txt").string();
     ::setenv("TALVO_LPT1", ("|cat > '" + out + "'; echo done > '" + out + ".end'").c_str(), 1);
-    EXPECT_EQ(print_transmittal(), 1);
+    EXPECT_EQ(print_transmittal(p.ctx), 1);
     EXPECT_EQ(p.dir.read("spooled.txt.end"), "done\n");
     std::string printed = p.dir.read("spooled.txt");
     EXPECT_NE(printed.find(" Form 4804  TRANSMITTAL OF INFORMATION RETURNS"), std::string::npos);
