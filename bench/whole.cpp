@@ -667,14 +667,25 @@ void print_table() {
 int main(int argc, char** argv) {
     g_opt.tools = fs::canonical("/proc/self/exe").parent_path().string();
     g_opt.bin = fs::path(g_opt.tools).parent_path().string();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const char* usage =
+        "usage: talvo_whole [--runs N] [--forms N] [--bin DIR] [--only LIST]\n"
+        "  LIST: groups separated by commas: terminal, forms, filing, csv, print, pdf, batch\n";
+    for (int i = 1; i < argc; i += 2) {
         std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (i + 1 == argc) {
+            std::fprintf(stderr, "talvo_whole: %s needs a value\n%s", a.c_str(), usage);
+            return 2;
+        }
         if (a == "--runs") g_opt.runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--forms") g_opt.forms = std::clamp(std::atoi(argv[i + 1]), 2, 9999);
         else if (a == "--bin") g_opt.bin = argv[i + 1];
         else if (a == "--only") g_opt.only = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: talvo_whole [--runs N] [--forms N] [--bin DIR] [--only LIST]\n");
+            std::fprintf(stderr, "talvo_whole: unknown option %s\n%s", a.c_str(), usage);
             return 2;
         }
     }
