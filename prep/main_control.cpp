@@ -205,7 +205,7 @@ void switch_to_filer() {
 void main_menu() {
     switch (menu_popup(kMainMenu, 1, 1, g_video.normal, g_video.reverse)) {
     case kStart1042S:
-        s1042_screen(g_current.file_name);
+        s1042_screen(g_current.file_name, {calculator, print_this_form});
         record1042_save(g_current.file_name);
         break;
     case kLoad: load_file(); break;
@@ -264,7 +264,6 @@ void install_break_handlers() {
 }
 
 void main_control() {
-    g_s1042_commands = {calculator, print_this_form};
     open_file();
     const FieldDef* const* pages = form1042_pages();
     int page = 0;

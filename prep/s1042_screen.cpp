@@ -21,7 +21,6 @@
 #include "toolkit/screen.h"
 
 S1042ScreenState g_s1042;
-S1042Commands g_s1042_commands;
 
 namespace {
 
@@ -140,7 +139,7 @@ int edit_from_line1() {
     return form_edit(kPrepEngine, form1042s_page(), 2);
 }
 
-int resume_after(void (*action)()) {
+int resume_after(const std::function<void()>& action) {
     g_ed.resume_field_alt = g_ed.cur_field;
     action();
     return form_edit(kPrepEngine, form1042s_page(), 2);
@@ -149,11 +148,11 @@ int resume_after(void (*action)()) {
 void help_1042s() { help_f1042s(1); }
 
 void calculator() {
-    if (g_s1042_commands.calculator) g_s1042_commands.calculator();
+    if (g_s1042.commands.calculator) g_s1042.commands.calculator();
 }
 
 void print_this_form() {
-    if (g_s1042_commands.print_this_form) g_s1042_commands.print_this_form();
+    if (g_s1042.commands.print_this_form) g_s1042.commands.print_this_form();
 }
 
 void leave_screen() {
@@ -299,10 +298,11 @@ bool s1042_search() {
     return false;
 }
 
-void s1042_screen(const char* name) {
+void s1042_screen(const char* name, const S1042Commands& commands) {
     S1042ScreenState& s = g_s1042;
     Record1042& f = g_rec.r1042;
     s = S1042ScreenState{};
+    s.commands = commands;
     g_current.s1042_active = true;
     g_current.form1042_active = false;
     copy_slot(g_rec.r1042s.record_number, "1");
