@@ -36,6 +36,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 struct FilingInfo {
     MagInfo info{};
@@ -486,7 +487,7 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
         if (parts & kPrintLabels) {
             if (forms) host.type("\r");
             prn_load_config();
-            print_labels(g_prn.type == PrinterLanguage::Hp);
+            print_labels(toolkit().prn.type == PrinterLanguage::Hp);
         }
         if ((parts & kPrint4419) && load_4419()) print_4419();
         if ((parts & kPrint2758) && load_2758()) print_2758();

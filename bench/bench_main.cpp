@@ -15,6 +15,7 @@
 #include "prep/s1042_screen.h"
 #include "toolkit/form_status.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void BM_FormPageKey(benchmark::State& state) {
     records_reset();
     for (auto _ : state) {
         host.key(kScanPgDn);
-        g_ed.resume_field_alt = kLine1IncomeCodeIndex;
+        toolkit().ed.resume_field_alt = kLine1IncomeCodeIndex;
         benchmark::DoNotOptimize(form_edit(engine, form1042s_page(), 2));
     }
 }

@@ -13,6 +13,7 @@
 #include "prep/return_file.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

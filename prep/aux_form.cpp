@@ -16,6 +16,7 @@
 #include "toolkit/form_status.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 AuxState g_aux;
 
@@ -54,7 +55,7 @@ bool typed_since_snapshot(const AuxForm& form) {
 std::string file_of(const AuxForm& form) { return data_file_name(g_current.file_name, form.ext); }
 
 void form_menu(const AuxForm& form) {
-    switch (menu_popup(form.menu, 1, 1, g_video.normal, g_video.reverse)) {
+    switch (menu_popup(form.menu, 1, 1, toolkit().video.normal, toolkit().video.reverse)) {
     case kAuxSave: aux_save(form); break;
     case kAuxLoad: aux_load(form); break;
     case kAuxPrint: form.print(); break;
@@ -104,13 +105,13 @@ bool aux_load(const AuxForm& form) {
 }
 
 void aux_form_run(const AuxForm& form) {
-    char outer_label[sizeof g_ed.form_label];
-    std::memcpy(outer_label, g_ed.form_label, sizeof outer_label);
+    char outer_label[sizeof toolkit().ed.form_label];
+    std::memcpy(outer_label, toolkit().ed.form_label, sizeof outer_label);
     // The form opens as the return's saved form, or empty when the return has none.
     aux_clear(form);
     if (file_exists(file_of(form))) aux_load(form);
-    std::memset(g_ed.form_label, 0, sizeof g_ed.form_label);
-    std::memcpy(g_ed.form_label, form.label, std::strlen(form.label));
+    std::memset(toolkit().ed.form_label, 0, sizeof toolkit().ed.form_label);
+    std::memcpy(toolkit().ed.form_label, form.label, std::strlen(form.label));
     g_aux.open = &form;
     take_snapshot(form);
 
@@ -118,7 +119,7 @@ void aux_form_run(const AuxForm& form) {
     int page = 0;
     int key = form_edit(kPrepEngine, pages[page], 0);
     for (;;) {
-        g_ed.resume_field_alt = g_ed.cur_field;
+        toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
         int mode = form_page_key(key, page, kPageCount);
         if (mode < 0) mode = 2;
         if (key == kKeyEsc && may_leave(form)) break;
@@ -132,7 +133,7 @@ void aux_form_run(const AuxForm& form) {
     }
     // Left unsaved when the user said so: the next opening shows the saved form again.
     g_aux.open = nullptr;
-    std::memcpy(g_ed.form_label, outer_label, sizeof outer_label);
+    std::memcpy(toolkit().ed.form_label, outer_label, sizeof outer_label);
 }
 
 void aux_form_emergency_save() {

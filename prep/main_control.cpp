@@ -23,6 +23,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int menu_labels() {
         {" Close menu                      ", nullptr, kExitNoSave},
         {"", nullptr, 0},
     };
-    return menu_popup(items, 31, 12, g_video.normal, g_video.reverse);
+    return menu_popup(items, 31, 12, toolkit().video.normal, toolkit().video.reverse);
 }
 
 int menu_printer() {
@@ -67,7 +68,7 @@ int menu_printer() {
         {" Close menu                      ", nullptr, kCloseMenu},
         {"", nullptr, 0},
     };
-    return menu_popup(items, 31, 8, g_video.normal, g_video.reverse);
+    return menu_popup(items, 31, 8, toolkit().video.normal, toolkit().video.reverse);
 }
 
 const MenuItem kMainMenu[] = {
@@ -105,14 +106,14 @@ const HelpChoice kHelpChoices[] = {
 };
 
 void help_menu() {
-    int code = menu_popup(kHelpMenuItems, 1, 1, g_video.normal, g_video.reverse);
+    int code = menu_popup(kHelpMenuItems, 1, 1, toolkit().video.normal, toolkit().video.reverse);
     for (const HelpChoice& c : kHelpChoices)
         if (c.code == code) c.show(1);
 }
 
 void set_form_labels() {
     show_file_name(g_current.file_name);
-    std::memcpy(g_ed.form_label, "1042  ", 7);
+    std::memcpy(toolkit().ed.form_label, "1042  ", 7);
 }
 
 // Opening the file: the status line, then the return from <name>.H97 (a new one when missing).
@@ -167,7 +168,7 @@ void load_file() {
     g_current.clear_after_save = 1;
     // Nothing else is opened while this return could not be saved.
     if (!record1042_save_and_reset(g_current.file_name)) return;
-    g_ed.resume_field = 0;
+    toolkit().ed.resume_field = 0;
     g_current.return_open = false;
     std::memset(g_current.file_name, 0, sizeof g_current.file_name);
     name_prompt(AfterDelete::No, kept);
@@ -187,7 +188,7 @@ void delete_file() {
 }
 
 void switch_to_filer() {
-    int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(10, 12, 27, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, "...............SWITCHING");
     win_show(h);
     g_current.clear_after_save = 0;
@@ -203,7 +204,7 @@ void switch_to_filer() {
 }
 
 void main_menu() {
-    switch (menu_popup(kMainMenu, 1, 1, g_video.normal, g_video.reverse)) {
+    switch (menu_popup(kMainMenu, 1, 1, toolkit().video.normal, toolkit().video.reverse)) {
     case kStart1042S:
         s1042_screen(g_current.file_name, {calculator, print_this_form});
         record1042_save(g_current.file_name);
@@ -259,8 +260,8 @@ void save_for_emergency() {
 }  // namespace
 
 void install_break_handlers() {
-    g_kbd.on_break = on_break;
-    g_kbd.on_terminate = on_terminate;
+    toolkit().kbd.on_break = on_break;
+    toolkit().kbd.on_terminate = on_terminate;
 }
 
 void main_control() {
@@ -275,22 +276,22 @@ void main_control() {
         if (mode < 0) mode = 0;
         switch (key) {
         case kKeyEsc:
-            g_ed.resume_field = g_ed.cur_field;
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
             if (exit_question()) exit_to_dos(true);
             mode = 1;
             break;
         case kScanAltM:
-            g_ed.resume_field = g_ed.cur_field;
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
             main_menu();
             mode = 1;
             break;
         case kScanAltC:
-            g_ed.resume_field = g_ed.cur_field;
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
             calculator();
             mode = 1;
             break;
         case kFormAltH:
-            g_ed.resume_field = g_ed.cur_field;
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
             help_f1042(1);
             mode = 1;
             break;

@@ -22,6 +22,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 FormPrintState g_form_print;
 
@@ -319,7 +320,7 @@ int first_record_in(int n) {
 struct PauseWindow {
     int h;
     PauseWindow() {
-        h = win_open(15, 13, 50, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
+        h = win_open(15, 13, 50, 2, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
         win_puts(h, 2, 1, "Press SPACEBAR to pause; ANY KEY to continue.");
         win_puts(h, 2, 2, "Press ESCAPE to abort and terminate print cycle.");
         win_show(h);
@@ -353,19 +354,19 @@ int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* 
 int print_1042s_set() {
     for (const CopyRow& row : kCopySet) {
         if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
-        if (prn_puts(g_prn.codes.*row.after)) return 0;
+        if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
     if (!print_codes_page()) return 0;
-    return prn_puts(g_prn.codes.ff) ? 0 : 1;
+    return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
 int print_1042s_recipient_copies() {
     for (const CopyRow& row : kCopySet) {
         if (std::strcmp(row.line1, "for Recipient") != 0) continue;
         if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
-        if (prn_puts(g_prn.codes.*row.after)) return 0;
+        if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
-    return prn_puts(g_prn.codes.ff) ? 0 : 1;
+    return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
 int print_codes_page() {
@@ -374,11 +375,11 @@ int print_codes_page() {
 }
 
 int ask_first_record() {
-    int h = win_open(17, 8, 46, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(17, 8, 46, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, " Enter number of first record to print: ");
     win_show(h);
     char buf[5] = "1";
-    int key = line_edit(buf, 4, 0, g_video.normal, 0);
+    int key = line_edit(buf, 4, 0, toolkit().video.normal, 0);
     win_close(h);
     if (key == kKeyEsc) return 1;
     return std::atoi(buf);
@@ -387,7 +388,7 @@ int ask_first_record() {
 void show_print_progress(const char* text) {
     std::string line = text;
     if (line.size() < 76) line.append(76 - line.size(), '.');
-    g_form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    g_form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(g_form_print.progress_window, 2, 2, line);
     win_show(g_form_print.progress_window);
     cursor_type(0);
@@ -476,7 +477,7 @@ namespace {
 
 // 1-up stock: a label every 9 lines, its four lines and five blank ones.
 void print_label_1up(const LabelLines& l) {
-    const std::string& crlf = g_prn.codes.crlf;
+    const std::string& crlf = toolkit().prn.codes.crlf;
     for (const std::string& line : l.line) {
         prn_puts(line);
         prn_puts(crlf);
@@ -487,7 +488,7 @@ void print_label_1up(const LabelLines& l) {
 // One row of a laser sheet; row counts 1 to 7 down the sheet. The rows start on lines 1, 9, 18,
 // 26, 35, 44 and 53 of the sheet.
 void print_label_row(const LabelLines& row, int& row_no) {
-    const std::string& crlf = g_prn.codes.crlf;
+    const std::string& crlf = toolkit().prn.codes.crlf;
     prn_puts(crlf);
     prn_puts(crlf);
     for (const std::string& line : row.line) {
@@ -499,7 +500,7 @@ void print_label_row(const LabelLines& row, int& row_no) {
     if (row_no != 7)
         for (int i = 0; i < 2; ++i) prn_puts(crlf);
     if (row_no == 7) {
-        prn_puts(g_prn.codes.ff);
+        prn_puts(toolkit().prn.codes.ff);
         row_no = 1;
     } else {
         ++row_no;
@@ -540,7 +541,7 @@ void print_labels_once(bool laser_sheets) {
         holding_left = false;
         bool seventh = row_no == 7;
         print_label_row(left, row_no);
-        if (j == n && !seventh) prn_puts(g_prn.codes.ff);
+        if (j == n && !seventh) prn_puts(toolkit().prn.codes.ff);
     }
     s1042_close();
 }

@@ -19,6 +19,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 S1042ScreenState g_s1042;
 
@@ -135,28 +136,28 @@ void write_on_screen(bool tell = true) {
 }
 
 int edit_from_line1() {
-    g_ed.resume_field_alt = kLine1IncomeCodeIndex;
+    toolkit().ed.resume_field_alt = kLine1IncomeCodeIndex;
     return form_edit(kPrepEngine, form1042s_page(), 2);
 }
 
 int resume_after(const std::function<void()>& action) {
-    g_ed.resume_field_alt = g_ed.cur_field;
+    toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
     action();
     return form_edit(kPrepEngine, form1042s_page(), 2);
 }
 
 void help_1042s() { help_f1042s(1); }
 
-void calculator() {
+void run_calculator() {
     if (g_s1042.commands.calculator) g_s1042.commands.calculator();
 }
 
-void print_this_form() {
+void run_print_this_form() {
     if (g_s1042.commands.print_this_form) g_s1042.commands.print_this_form();
 }
 
 void leave_screen() {
-    std::memcpy(g_ed.form_label, "1042  ", 7);
+    std::memcpy(toolkit().ed.form_label, "1042  ", 7);
     box_total_too_large(form1042s_summarize());
     g_current.form1042_active = true;
     g_current.s1042_active = false;
@@ -183,7 +184,7 @@ void browse_matches() {
             if (s.match_pos > 1) s1042_read(s.on_screen = s.matches[std::size_t(--s.match_pos - 1)]);
             break;
         case kScanAltC:
-            key = resume_after(calculator);
+            key = resume_after(run_calculator);
             step = false;
             break;
         default: break;
@@ -222,7 +223,7 @@ bool add_form() {
 bool form_menu(const char* name) {
     S1042ScreenState& s = g_s1042;
     Record1042& f = g_rec.r1042;
-    int choice = menu_popup(kMenu1042S, 10, 5, g_video.normal, g_video.reverse);
+    int choice = menu_popup(kMenu1042S, 10, 5, toolkit().video.normal, toolkit().video.reverse);
     bool read_again = true;
     switch (choice) {
     case kAdd:
@@ -238,7 +239,7 @@ bool form_menu(const char* name) {
         break;
     case kPrint:
         s1042_write(s.on_screen);
-        print_this_form();
+        run_print_this_form();
         break;
     case kSearch:
         write_on_screen();
@@ -279,12 +280,12 @@ bool s1042_name_matches(std::string_view name, std::string_view phrase) {
 
 bool s1042_search() {
     S1042ScreenState& s = g_s1042;
-    int h = win_open(20, 8, 44, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(20, 8, 44, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 1, 1, " Search phrase for recipient last name:");
     win_show(h);
     win_gotoxy(2, 2);
     std::memset(s.phrase, 0, sizeof s.phrase);
-    int key = line_edit(s.phrase, 32, 0, g_video.normal, 0);
+    int key = line_edit(s.phrase, 32, 0, toolkit().video.normal, 0);
     win_close(h);
     if (key == kKeyEsc) return false;
     s.matches.clear();
@@ -326,7 +327,7 @@ void s1042_screen(const char* name, const S1042Commands& commands) {
     show_position(s.current, f.form_count);
     Record1042S& r = g_rec.r1042s;
     s1042_take_agent(r, f);
-    std::memcpy(g_ed.form_label, "1042-S", 7);
+    std::memcpy(toolkit().ed.form_label, "1042-S", 7);
 
     int key = edit_from_line1();
     for (;;) {
@@ -348,7 +349,7 @@ void s1042_screen(const char* name, const S1042Commands& commands) {
             key = form_edit(kPrepEngine, form1042s_page(), 4);
             break;
         case kKeyEsc:
-            g_ed.resume_field_alt = g_ed.cur_field;
+            toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
             if (s1042_same_codes(r)) {
                 msg_box({2, 2, 52, 5, "", false}, {{2, 2, kSameCodesText[0]},
                                                    {2, 3, kSameCodesText[1]},
@@ -359,10 +360,10 @@ void s1042_screen(const char* name, const S1042Commands& commands) {
             write_on_screen();
             leave_screen();
             return;
-        case kScanAltC: key = resume_after(calculator); break;
+        case kScanAltC: key = resume_after(run_calculator); break;
         case kFormAltH: key = resume_after(help_1042s); break;
         case kScanAltM:
-            g_ed.resume_field_alt = g_ed.cur_field;
+            toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
             if (!form_menu(name)) return;
             key = edit_from_line1();
             break;

@@ -15,6 +15,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void close_window(int& h) {
 }
 
 void show_banner() {
-    const std::uint8_t normal = g_video.normal, reverse = g_video.reverse;
+    const std::uint8_t normal = toolkit().video.normal, reverse = toolkit().video.reverse;
     g_banner_top = win_open(2, 2, 78, 1, kFrameSingle, "", reverse, normal);
     win_puts(g_banner_top, 2, 1, "TALVO 1997  -  Form 1042 and Forms 1042-S preparation and magnetic filing");
     win_show(g_banner_top);
@@ -50,7 +51,7 @@ void show_banner() {
     win_show(g_banner_text);
     for (int i = 0; i < kSlideSteps; ++i) {
         win_move_down(g_banner_text, 1);
-        g_video.host->sleep_ms(kSlideStepMs);
+        toolkit().video.host->sleep_ms(kSlideStepMs);
     }
     beep_click();
 }
@@ -85,7 +86,7 @@ bool return_lock_taken() {
 }
 
 void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
-    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
+    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", toolkit().video.normal, toolkit().video.normal);
     int r = file_pick("*.H97", g_current.file_name);
     if (r == 1 || (tell_when_none_chosen && g_current.file_name[0] == '\0'))
         msg_box({24, 8, 40, 5, "", false},
@@ -94,12 +95,12 @@ void pick_from_directory(const char* press_any_key_line, bool tell_when_none_cho
 }
 
 int edit_name_in_prompt(int width, const char* first_line, const char* question, int& prompt) {
-    prompt = win_open(20, 8, width, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+    prompt = win_open(20, 8, width, 5, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(prompt, 2, 2, first_line);
     win_puts(prompt, 2, 4, question);
     win_show(prompt);
     // The name is typed right after the question, in a field of 8 characters.
-    return line_edit(g_current.file_name, 8, 0, g_video.normal, 0);
+    return line_edit(g_current.file_name, 8, 0, toolkit().video.normal, 0);
 }
 
 void startup_prompt_loop() {

@@ -19,6 +19,7 @@
 #include "toolkit/form_status.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string with_agent() {
 
 // The whole program on ACME (whose return exists), with the keys given.
 int run_prep(HeadlessHost& host) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"prep1042", "ACME"};
     return prep1042_main(host, 2, args);
 }
@@ -421,8 +422,8 @@ TEST(AuxForms, GoldenPages) {
             SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(page + 1));
             Screen s;
             records_reset();
-            std::strcpy(g_ed.form_label, c.form.label);
-            std::strcpy(g_ed.file_label, "        ACME");
+            std::strcpy(toolkit().ed.form_label, c.form.label);
+            std::strcpy(toolkit().ed.file_label, "        ACME");
             s.host.record_screens = true;
             s.host.type("\x1b");
             form_edit(FormEngine{nullptr}, c.form.pages()[page], 0);

@@ -14,6 +14,7 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "tests/test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(Convert, RenamesThePriorYearFilesOfTheDirectory) {
         convert_prior_year("");
         // Nothing is shown after the question, not even for the failed rename.
         EXPECT_EQ(s.host.key_waits, 1);
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
         EXPECT_EQ(listing(dir), c.after);
         if (c.after.count("ACME.H97") && c.after.at("ACME.H97") == "<dir>") {
             EXPECT_EQ(dir.read("ACME.H97/inside"), "kept");

@@ -22,6 +22,7 @@
 #include "tests/storm.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(FullDiskSaves, EverySaveOfPrep1042KeepsWholeFiles) {
         int status;
         {
             FullDisk full;
-            g_help_dir_override = TALVO_HELP_BUILD_DIR;
+            toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
             const char* args[] = {"prep1042", "ACME"};
             status = prep1042_main(host, 2, args);
         }

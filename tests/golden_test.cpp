@@ -14,14 +14,15 @@
 #include "prep/s1042_screen.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
 // The screen while the page waits for its first key.
 HeadlessHost& page_screen(Screen& s, const FieldDef* table) {
     records_reset();
-    std::strcpy(g_ed.form_label, "1042  ");
-    std::strcpy(g_ed.file_label, "        ACME");
+    std::strcpy(toolkit().ed.form_label, "1042  ");
+    std::strcpy(toolkit().ed.file_label, "        ACME");
     s.host.record_screens = true;
     s.host.type("\x1b");
     form_edit(FormEngine{form_hook}, table, 0);

@@ -12,11 +12,12 @@
 #include "prep/return_file.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
 int run(HeadlessHost& host) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"prep1042", "ACME"};
     int status = -1;
     try {

@@ -14,11 +14,12 @@
 #include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
 int run(HeadlessHost& host, std::vector<const char*> args) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     args.insert(args.begin(), "prep1042");
     return prep1042_main(host, int(args.size()), args.data());
 }

@@ -18,6 +18,7 @@
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -613,7 +614,7 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
     // The answer comes when the question is asked, not while Form 1042 prints (keys typed then are
     // read and dropped between lines).
     host.alt('m').type("p").type("p").idle(100000).type("2\r");
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* argv[] = {"prep1042", "ACME"};
     EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
 
@@ -661,7 +662,7 @@ TEST_F(PrintTest, PrintFromTheFormsScreenPrintsTheFormOnScreen) {
     HeadlessHost host;
     host.polls_see_keys = false;
     host.alt('m').type("s").alt('m').type("p");
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* argv[] = {"prep1042", "ACME"};
     EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
     EXPECT_EQ(printed(), kEpson.cr + golden_set(kEpson));

@@ -14,6 +14,7 @@
 #include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(Names, BaseNameRuleAndFileLabel) {
     char name[13] = "ACME  ";
     show_file_name(name);
     EXPECT_STREQ(name, "ACME");
-    EXPECT_STREQ(g_ed.file_label, "        ACME");
+    EXPECT_STREQ(toolkit().ed.file_label, "        ACME");
 }
 
 }  // namespace

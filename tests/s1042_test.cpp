@@ -20,6 +20,7 @@
 #include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     EXPECT_STREQ(g_rec.r1042.line62_count, "         1");
     EXPECT_FALSE(g_current.s1042_active);
     EXPECT_TRUE(g_current.form1042_active);
-    EXPECT_STREQ(g_ed.form_label, "1042  ");
+    EXPECT_STREQ(toolkit().ed.form_label, "1042  ");
     EXPECT_FALSE(s1042_is_open());
 }
 
@@ -555,7 +556,7 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
         EXPECT_STREQ(slot_of(file, c.slot).recipient_last_name, c.slot == 1 ? "ONE" : "TWO");
         EXPECT_EQ(g_s1042.current, c.slot);
         EXPECT_EQ(view_of(env.host.dump_text()), c.view);
-        EXPECT_EQ(g_ed.cur_field, c.field);
+        EXPECT_EQ(toolkit().ed.cur_field, c.field);
         EXPECT_EQ(env.host.cursor_row + 1, c.cursor_row);
         EXPECT_EQ(env.host.cursor_col + 1, c.cursor_col);
     }
