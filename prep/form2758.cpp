@@ -13,8 +13,9 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
+#include "prep/prep_context.h"
 
-static_assert(sizeof(Record2758) <= sizeof g_aux.snapshot && sizeof(Record4419) <= sizeof g_aux.snapshot);
+static_assert(sizeof(Record2758) <= sizeof AuxState::snapshot && sizeof(Record4419) <= sizeof AuxState::snapshot);
 
 namespace {
 
@@ -253,15 +254,15 @@ const FieldDef* const* form2758_pages() {
 const AuxForm kForm2758{"2758",        ".K97",    reinterpret_cast<char*>(&g_rec.r2758), sizeof(Record2758),
                         form2758_pages, kMenu2758, help_f2758,                           print_2758};
 
-void form_2758() { aux_form_run(kForm2758); }
+void form_2758(PrepContext& ctx) { aux_form_run(ctx, kForm2758); }
 void clear_2758() { aux_clear(kForm2758); }
-bool save_2758() { return aux_save(kForm2758); }
-bool load_2758() { return aux_load(kForm2758); }
+bool save_2758(PrepContext& ctx) { return aux_save(ctx, kForm2758); }
+bool load_2758(PrepContext& ctx) { return aux_load(ctx, kForm2758); }
 
-void form2758_screen() { form_2758(); }
+void form2758_screen(PrepContext& ctx) { form_2758(ctx); }
 
-void print_2758() {
-    prn_command([] {
-        if (prn_ready()) print_layout(kPrint2758, &g_rec.r2758);
+void print_2758(PrepContext& ctx) {
+    prn_command([&ctx] {
+        if (prn_ready()) print_layout(kPrint2758, &ctx.rec.r2758);
     });
 }

@@ -12,6 +12,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -187,15 +188,15 @@ const FieldDef* const* form4419_pages() {
 const AuxForm kForm4419{"4419",        ".X97",    reinterpret_cast<char*>(&g_rec.r4419), sizeof(Record4419),
                         form4419_pages, kMenu4419, help_f4419,                           print_4419};
 
-void form_4419() { aux_form_run(kForm4419); }
+void form_4419(PrepContext& ctx) { aux_form_run(ctx, kForm4419); }
 void clear_4419() { aux_clear(kForm4419); }
-bool save_4419() { return aux_save(kForm4419); }
-bool load_4419() { return aux_load(kForm4419); }
+bool save_4419(PrepContext& ctx) { return aux_save(ctx, kForm4419); }
+bool load_4419(PrepContext& ctx) { return aux_load(ctx, kForm4419); }
 
-void form4419_screen() { form_4419(); }
+void form4419_screen(PrepContext& ctx) { form_4419(ctx); }
 
-void print_4419() {
-    prn_command([] {
-        if (prn_ready()) print_layout(kPrint4419, &g_rec.r4419);
+void print_4419(PrepContext& ctx) {
+    prn_command([&ctx] {
+        if (prn_ready()) print_layout(kPrint4419, &ctx.rec.r4419);
     });
 }

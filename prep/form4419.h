@@ -5,14 +5,16 @@
 #include "forms/form.h"
 #include "prep/aux_form.h"
 
+struct PrepContext;
+
 extern const AuxForm kForm4419;
 
 // The field tables of pages 1 to 3.
 const FieldDef* const* form4419_pages();
 
 // The screen, from the main menu; returns on Esc. The form opens empty.
-void form_4419();
+void form_4419(PrepContext& ctx);
 void clear_4419();
-bool save_4419();
-bool load_4419();
-void print_4419();
+bool save_4419(PrepContext& ctx);
+bool load_4419(PrepContext& ctx);
+void print_4419(PrepContext& ctx);

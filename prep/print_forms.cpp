@@ -23,8 +23,7 @@
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
-
-FormPrintState g_form_print;
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -296,15 +295,15 @@ const Form1042Layout& form1042_layout_data() {
 // ---------------------------------------------------------------------------------------------
 // The commands.
 
-std::string trimmed_file_name() {
-    std::string name(slot_text(g_current.file_name));
+std::string trimmed_file_name(PrepContext& ctx) {
+    std::string name(slot_text(ctx.current.file_name));
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     return name;
 }
 
 // Opens the .J97 file of the return for the records to print; the disk-error box when it cannot.
-bool open_forms_file() {
-    if (s1042_open_existing(trimmed_file_name().c_str())) return true;
+bool open_forms_file(PrepContext& ctx) {
+    if (s1042_open_existing(ctx, trimmed_file_name(ctx).c_str())) return true;
     box_disk_error();
     return false;
 }
@@ -337,10 +336,10 @@ std::span<const PrintItem> form1042s_copy_layout(bool copy_a) {
 std::span<const PrintItem> codes_page_layout() { return kCodesPage; }
 std::span<const PrintItem> form1042_layout() { return form1042_layout_data().items; }
 
-int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* copy_line2) {
+int print_1042s_copy(PrepContext& ctx, const char* copy_name, const char* copy_line1, const char* copy_line2) {
     if (!prn_ready()) return 0;
     CopyPrint copy{};
-    copy.rec = g_rec.r1042s;
+    copy.rec = ctx.rec.r1042s;
     s1042_lines_recompute(copy.rec);  // the totals printed are those of the lines printed
     std::string name = std::string(slot_text(copy.rec.recipient_first_name)) + " " +
                        std::string(slot_text(copy.rec.recipient_last_name));
@@ -351,19 +350,19 @@ int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* 
     return print_layout(form1042s_copy_layout(std::strcmp(copy_name, "Copy A") == 0), &copy);
 }
 
-int print_1042s_set() {
+int print_1042s_set(PrepContext& ctx) {
     for (const CopyRow& row : kCopySet) {
-        if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
+        if (!print_1042s_copy(ctx, row.name, row.line1, row.line2)) return 0;
         if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
     if (!print_codes_page()) return 0;
     return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
-int print_1042s_recipient_copies() {
+int print_1042s_recipient_copies(PrepContext& ctx) {
     for (const CopyRow& row : kCopySet) {
         if (std::strcmp(row.line1, "for Recipient") != 0) continue;
-        if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
+        if (!print_1042s_copy(ctx, row.name, row.line1, row.line2)) return 0;
         if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
     return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
@@ -385,59 +384,59 @@ int ask_first_record() {
     return std::atoi(buf);
 }
 
-void show_print_progress(const char* text) {
+void show_print_progress(PrepContext& ctx, const char* text) {
     std::string line = text;
     if (line.size() < 76) line.append(76 - line.size(), '.');
-    g_form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
-    win_puts(g_form_print.progress_window, 2, 2, line);
-    win_show(g_form_print.progress_window);
+    ctx.form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
+    win_puts(ctx.form_print.progress_window, 2, 2, line);
+    win_show(ctx.form_print.progress_window);
     cursor_type(0);
     cursor_type(1);
 }
 
-int print_1042s_file() {
-    int n = g_rec.r1042.form_count;
+int print_1042s_file(PrepContext& ctx) {
+    int n = ctx.rec.r1042.form_count;
     if (n <= 0) return 1;
-    if (!open_forms_file()) return 0;
+    if (!open_forms_file(ctx)) return 0;
     int first = first_record_in(n);
     int result = 1;
     for (int i = first; i <= n; ++i) {
-        s1042_read(i);
+        s1042_read(ctx, i);
         char text[64];
         std::snprintf(text, sizeof text, "Printing form # %d of %d", i, n);
-        show_print_progress(text);
-        int ok = print_1042s_set();
-        win_close(g_form_print.progress_window);
-        g_form_print.progress_window = -1;
+        show_print_progress(ctx, text);
+        int ok = print_1042s_set(ctx);
+        win_close(ctx.form_print.progress_window);
+        ctx.form_print.progress_window = -1;
         if (!ok) {
             result = 0;
             break;
         }
     }
-    s1042_close();
+    s1042_close(ctx);
     return result;
 }
 
-int print_1042() {
-    form1042_recompute(g_rec.r1042);  // the totals printed are those of the lines printed
-    return print_layout(form1042_layout(), &g_rec.r1042);
+int print_1042(PrepContext& ctx) {
+    form1042_recompute(ctx.rec.r1042);  // the totals printed are those of the lines printed
+    return print_layout(form1042_layout(), &ctx.rec.r1042);
 }
 
-void print_this_form() {
-    prn_command([] {
+void print_this_form(PrepContext& ctx) {
+    prn_command([&ctx] {
         if (!prn_ready()) return;
         PauseWindow pause;
-        if (g_current.s1042_active) print_1042s_set();
-        else if (g_current.form1042_active) print_1042();
+        if (ctx.current.s1042_active) print_1042s_set(ctx);
+        else if (ctx.current.form1042_active) print_1042(ctx);
     });
 }
 
-void print_return() {
-    prn_command([] {
+void print_return(PrepContext& ctx) {
+    prn_command([&ctx] {
         if (!prn_ready()) return;
         PauseWindow pause;
-        if (!print_1042()) return;
-        print_1042s_file();
+        if (!print_1042(ctx)) return;
+        print_1042s_file(ctx);
     });
 }
 
@@ -446,8 +445,8 @@ void printer_type_select() { prn_select_type(); }
 // ---------------------------------------------------------------------------------------------
 // Recipient labels.
 
-LabelLines label_lines() {
-    const Record1042S& r = g_rec.r1042s;
+LabelLines label_lines(PrepContext& ctx) {
+    const Record1042S& r = ctx.rec.r1042s;
     // An empty field (the screen saves empty fields as underscores) prints nothing; any other
     // field as it stands.
     auto field = [](std::string_view text) { return is_blank(text) ? std::string() : std::string(text); };
@@ -507,15 +506,15 @@ void print_label_row(const LabelLines& row, int& row_no) {
     }
 }
 
-void print_labels_once(bool laser_sheets) {
-    if (!open_forms_file()) return;
-    int n = g_rec.r1042.form_count;
+void print_labels_once(PrepContext& ctx, bool laser_sheets) {
+    if (!open_forms_file(ctx)) return;
+    int n = ctx.rec.r1042.form_count;
     int first = first_record_in(n);
     int row_no = 1;
     LabelLines left;
     bool holding_left = false;
     for (int j = first; j <= n; ++j) {
-        s1042_read(j);
+        s1042_read(ctx, j);
         win_print_at(16, 10, "Printing form ");
         win_print("1042-S");
         win_print("; label# ");
@@ -523,7 +522,7 @@ void print_labels_once(bool laser_sheets) {
         win_print(" of ");
         win_print(std::to_string(n));
         if (!prn_ready()) break;
-        LabelLines l = label_lines();
+        LabelLines l = label_lines(ctx);
         if (!laser_sheets) {
             print_label_1up(l);
             continue;
@@ -543,11 +542,11 @@ void print_labels_once(bool laser_sheets) {
         print_label_row(left, row_no);
         if (j == n && !seventh) prn_puts(toolkit().prn.codes.ff);
     }
-    s1042_close();
+    s1042_close(ctx);
 }
 
 }  // namespace
 
-void print_labels(bool laser_sheets) {
-    prn_command([laser_sheets] { print_labels_once(laser_sheets); });
+void print_labels(PrepContext& ctx, bool laser_sheets) {
+    prn_command([&ctx, laser_sheets] { print_labels_once(ctx, laser_sheets); });
 }

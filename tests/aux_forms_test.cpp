@@ -20,6 +20,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -75,20 +76,21 @@ bool shown(const HeadlessHost& host, const char* text) {
 }
 
 TEST(AuxForms, FilesRoundTripByteForByte) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         TempDir dir;
         records_reset();
-        std::strcpy(g_current.file_name, "ACME");
+        std::strcpy(ctx.current.file_name, "ACME");
         // Every byte differs from its neighbours; each field still ends with its NUL.
         for (std::size_t i = 0; i < c.form.size; ++i) c.form.record[i] = char(' ' + (i * 7) % 90);
         for (const FieldDef* f : fields_of(c.form)) f->buffer[f->width] = '\0';
         const std::string written = record_bytes(c.form);
-        ASSERT_TRUE(aux_save(c.form));
+        ASSERT_TRUE(aux_save(ctx, c.form));
         EXPECT_EQ(dir.read(c.file), written);
         aux_clear(c.form);
         EXPECT_EQ(record_bytes(c.form), std::string(c.form.size, '\0'));
-        ASSERT_TRUE(aux_load(c.form));
+        ASSERT_TRUE(aux_load(ctx, c.form));
         EXPECT_EQ(record_bytes(c.form), written);
     }
 }
@@ -236,10 +238,11 @@ TEST(AuxForms, EscWithUnsavedTypingAsksWhetherToSave) {
 }
 
 TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         records_reset();
-        std::strcpy(g_current.file_name, "ACME");
+        std::strcpy(ctx.current.file_name, "ACME");
         {
             TempDir dir;
             dir.write(c.file, "OLD");
@@ -248,7 +251,7 @@ TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
             s.host.type(" ");
             {
                 FullDisk full;
-                EXPECT_FALSE(aux_save(c.form));
+                EXPECT_FALSE(aux_save(ctx, c.form));
             }
             EXPECT_NE(s.host.screens.at(0).find("Insufficient disk space.  Data may be lost."), std::string::npos);
             EXPECT_EQ(dir.read(c.file), "OLD");
@@ -260,7 +263,7 @@ TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
             Screen s;
             s.host.record_screens = true;
             s.host.type(" ");
-            EXPECT_FALSE(aux_save(c.form));
+            EXPECT_FALSE(aux_save(ctx, c.form));
             EXPECT_NE(s.host.screens.at(0).find("Disk error. Error opening file."), std::string::npos);
             EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.file));
         }
@@ -384,7 +387,8 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
         s.host.polls_see_keys = false;
         records_reset();
         fill_sample(c.form);
-        c.form.print();
+        PrepContext ctx;
+        c.form.print(ctx);
         const std::string bytes = dir.read("LPT1.PRN");
         expect_golden(std::string("print") + c.form.label + "_epson.prn", bytes);
         // The lines: 54 for Form 4419, 60 for Form 2758; each form ends its sheet with one form
@@ -398,16 +402,17 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
 }
 
 TEST(AuxForms, EscWhilePrintingStopsWithoutAFormFeed) {
+    PrepContext ctx;
     TempDir dir;
     epson_printer(dir);
     Screen s;
     records_reset();
     fill_sample(kForm4419);
-    print_4419();
+    print_4419(ctx);
     const std::string whole = dir.read("LPT1.PRN");
     std::filesystem::remove(dir.path / "LPT1.PRN");
     s.host.idle(20).type("\x1b");  // Esc comes while the 21st string goes out
-    print_4419();
+    print_4419(ctx);
     const std::string stopped = dir.read("LPT1.PRN");
     EXPECT_GT(stopped.size(), 100u);
     EXPECT_LT(stopped.size(), whole.size() / 2);

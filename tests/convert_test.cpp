@@ -15,6 +15,7 @@
 #include "prep/return_file.h"
 #include "tests/test_support.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -88,13 +89,14 @@ TEST(Convert, RenamesThePriorYearFilesOfTheDirectory) {
 }
 
 TEST(Convert, TheConvertedReturnIsFoundUnderItsName) {
+    PrepContext ctx;
     TempDir dir;
     Record1042 r{};
     r.form_count = 2;
     dir.write("acme.h96", std::string(reinterpret_cast<const char*>(&r), sizeof r));
     dir.write("ACME.J97", std::string(2 * sizeof(Record1042S), '\0'));  // its two forms
     convert_files("*.H96", ".H97");
-    EXPECT_TRUE(record1042_load("ACME", false));
+    EXPECT_TRUE(record1042_load(ctx, "ACME", false));
     EXPECT_EQ(g_rec.r1042.form_count, 2);
 }
 

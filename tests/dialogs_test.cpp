@@ -14,6 +14,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -302,17 +303,18 @@ TEST(Picker, FilePickGivesTheBaseName) {
 }
 
 TEST(Picker, StartupPromptListsTheDirectoryAndOpensTheChoice) {
+    PrepContext ctx;
     TempDir dir;
     for (const char* n : {"ALPHA.H97", "BRAVO.H97", "CHARLIE.H97"}) dir.write(n, std::string(1058, '\0'));
     HeadlessHost host;
     host.record_screens = true;
     host.type("\r").type("b").type("\r");
     const char* argv[] = {"prep1042"};
-    EXPECT_THROW(prep1042_main(host, 1, argv), ScriptExhausted);
+    EXPECT_THROW(prep1042_main(ctx, host, 1, argv), ScriptExhausted);
     ASSERT_GE(host.screens.size(), 2u);
     for (const char* n : {"ALPHA.H97", "BRAVO.H97", "CHARLIE.H97"})
         EXPECT_NE(host.screens[1].find(n), std::string::npos) << n;
-    EXPECT_STREQ(g_current.file_name, "BRAVO");
+    EXPECT_STREQ(ctx.current.file_name, "BRAVO");
 }
 
 TEST(MsgBox, StandardBoxesShowTheirTextAndRing) {

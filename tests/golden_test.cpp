@@ -15,6 +15,7 @@
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -40,10 +41,11 @@ TEST(Golden, Form1042Pages) {
 }
 
 TEST(Golden, Form1042SPage) {
+    PrepContext ctx;
     Screen s;
-    std::strcpy(g_s1042.form_pos_text, "1");
-    std::strcpy(g_s1042.form_count_text, "1");
-    HeadlessHost& host = page_screen(s, form1042s_page());
+    std::strcpy(ctx.s1042.form_pos_text, "1");
+    std::strcpy(ctx.s1042.form_count_text, "1");
+    HeadlessHost& host = page_screen(s, form1042s_page(ctx));
     expect_golden("form1042s_page.txt", host.screens.at(0));
 }
 

@@ -13,6 +13,7 @@
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ int run(HeadlessHost& host) {
     } catch (const ScriptExhausted&) {
         ADD_FAILURE() << "the keys ran out on:\n" << host.dump_text();
     }
-    s1042_close();
     return status;
 }
 

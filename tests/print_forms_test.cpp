@@ -19,6 +19,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ const Codes kHp{"\x1b(s3B", "\x1b(s0B", "\x1b&k2S", "\x1b&k0S", "\x1b&d3D", "\x1
 struct PrintTest : ::testing::Test {
     TempDir dir;
     Screen screen;
+    PrepContext ctx;
     PrintTest() {
         unsetenv("TALVO_LPT1");
         unsetenv("TALVO_LPT2");
         g_rec = PrepRecords{};
-        g_current = CurrentReturn{};
-        put(g_current.file_name, "ACME");
+        ctx.current = CurrentReturn{};
+        put(ctx.current.file_name, "ACME");
     }
     ~PrintTest() override { printer_port_close_all(); }
     std::string printed() {
@@ -230,7 +232,7 @@ TEST_F(PrintTest, Form1042SCopySetOnEpsonAndHp) {
         dir.write("wdprnt", c->wdprnt);
         std::remove("LPT1.PRN");
         g_rec.r1042s = full_record();
-        EXPECT_EQ(print_1042s_set(), 1);
+        EXPECT_EQ(print_1042s_set(ctx), 1);
         std::string got = printed();
         std::string want = golden_set(*c);
         EXPECT_EQ(got.size(), want.size());
@@ -247,7 +249,7 @@ TEST_F(PrintTest, ACopySetPrintsTheTotalsOfItsLines) {
     put(stale.total_net_income, "*OVERFLOW*");
     put(stale.total_tax_withheld, "");
     g_rec.r1042s = stale;
-    EXPECT_EQ(print_1042s_set(), 1);
+    EXPECT_EQ(print_1042s_set(ctx), 1);
     EXPECT_EQ(printed(), golden_set(kEpson));
     EXPECT_STREQ(g_rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
 }
@@ -258,7 +260,7 @@ TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
     // Copies A and E with their separators take 2 * 73 key polls (ready check, sends, lines and
     // line ends); copy C's ready check and first send come next, then its line 1 text.
     screen.host.idle(2 * 73 + 2).type("\x1b");
-    EXPECT_EQ(print_1042s_set(), 0);
+    EXPECT_EQ(print_1042s_set(ctx), 0);
     std::string got = printed();
     std::string full = golden_set(kEpson);
     std::string a_and_e = golden_copy(kEpson, "Copy A", "To Internal Revenue Service", "") + "\r\n" +
@@ -399,7 +401,7 @@ TEST_F(PrintTest, Form1042WithLiabilitiesInSeveralMonths) {
         std::remove("LPT1.PRN");
         g_rec.r1042 = full_return();
         ASSERT_EQ(prn_ready(), 1);
-        EXPECT_EQ(print_1042(), 1);
+        EXPECT_EQ(print_1042(ctx), 1);
         std::string got = printed();
         std::string want = c->cr + golden_1042(*c);
         EXPECT_EQ(got, want);
@@ -484,7 +486,7 @@ TEST_F(PrintTest, LabelsOnBothStocks) {
         for (bool sheets : {true, false}) {
             std::remove("LPT1.PRN");
             screen.host.type(c.first);
-            print_labels(sheets);
+            print_labels(ctx, sheets);
             EXPECT_EQ(screen.host.keys_left(), 0u);
             std::string got = printed();
             int ready_crs = c.n - c.first_no + 1;  // each label's ready check sends a carriage return
@@ -541,7 +543,7 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
         put(r.recipient_postal_code, a.postal);
         put(r.recipient_country, a.country);
         g_rec.r1042s = r;
-        LabelLines l = label_lines();
+        LabelLines l = label_lines(ctx);
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(std::string(a.last) + " line " + std::to_string(k + 1));
             EXPECT_EQ(l.line[k], a.label[k]);
@@ -557,7 +559,7 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
         SCOPED_TRACE(sheets ? "laser sheets" : "1-up");
         std::remove("LPT1.PRN");
         screen.host.type("\r");
-        print_labels(sheets);
+        print_labels(ctx, sheets);
         // The printed lines, the ready checks' carriage returns left out.
         std::vector<std::string> lines(1);
         for (char ch : printed()) {
@@ -588,7 +590,7 @@ TEST_F(PrintTest, MissingFormsFileGivesTheDiskErrorBoxAndPrintsNothing) {
     g_rec.r1042.form_count = 2;
     screen.host.record_screens = true;
     screen.host.type(" ");
-    print_labels(true);
+    print_labels(ctx, true);
     ASSERT_EQ(screen.host.screens.size(), 1u);
     EXPECT_NE(screen.host.screens[0].find("Disk error. Error opening file."), std::string::npos);
     EXPECT_EQ(printed(), "");
@@ -642,8 +644,8 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
 TEST_F(PrintTest, AReturnWithoutFormsPrintsForm1042AloneWithoutAsking) {
     dir.write("wdprnt", kEpson.wdprnt);
     g_rec.r1042 = full_return();
-    g_current.form1042_active = true;
-    print_return();
+    ctx.current.form1042_active = true;
+    print_return(ctx);
     EXPECT_EQ(screen.host.key_waits, 0);
     EXPECT_EQ(printed(), kEpson.cr + golden_1042(kEpson));
     EXPECT_FALSE(dir.exists("ACME.J97"));

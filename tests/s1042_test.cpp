@@ -21,6 +21,7 @@
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -105,15 +106,16 @@ struct Env {
     TempDir dir;
     Screen screen;
     HeadlessHost& host = screen.host;
+    PrepContext ctx;
 
     Env() {
         records_reset();
-        g_current = CurrentReturn{};
-        std::strcpy(g_current.file_name, "ACME");
-        g_s1042 = S1042ScreenState{};
+        ctx.current = CurrentReturn{};
+        std::strcpy(ctx.current.file_name, "ACME");
+        ctx.s1042 = S1042ScreenState{};
         host.record_screens = true;
     }
-    ~Env() { s1042_close(); }
+    ~Env() { s1042_close(ctx); }
 
     void forms(const std::vector<Record1042S>& list) {
         dir.write("ACME.J97", j97_of(list));
@@ -123,7 +125,7 @@ struct Env {
     // Runs the screen until it is left (true) or the key script runs out (false).
     bool run_screen() {
         try {
-            s1042_screen("ACME");
+            s1042_screen(ctx, "ACME");
             return true;
         } catch (const ScriptExhausted&) {
             return false;
@@ -135,27 +137,29 @@ struct Env {
 
 TEST(S1042File, RecordKLiesAtItsSlotByteForByte) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.forms({filled('a'), filled('b'), filled('c')});
-    ASSERT_TRUE(s1042_open("ACME"));
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(s1042_read(k));
+        EXPECT_TRUE(s1042_read(ctx, k));
         EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(filled(char('a' + k - 1))));
     }
     g_rec.r1042s = filled('x');
-    EXPECT_TRUE(s1042_write(2));
+    EXPECT_TRUE(s1042_write(ctx, 2));
     EXPECT_EQ(env.j97(), j97_of({filled('a'), filled('x'), filled('c')}));
     // A slot the file does not hold reads as an empty record.
-    EXPECT_FALSE(s1042_read(4));
+    EXPECT_FALSE(s1042_read(ctx, 4));
     EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(Record1042S{}));
 }
 
 TEST(S1042File, ClearKeepsVoidCorrectedAgentStateAndZip) {
     Env env;
+    PrepContext& ctx = env.ctx;
     g_rec.r1042s = filled('q');
     put(g_rec.r1042s.void_x, "X");
     put(g_rec.r1042s.agent_zip, "10001");
-    s1042_clear();
+    s1042_clear(ctx);
     Record1042S expected{};
     put(expected.void_x, "X");
     std::memset(expected.corrected_x, 'q', sizeof expected.corrected_x - 1);
@@ -181,12 +185,13 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         std::vector<Record1042S> list;
         for (int i = 0; i < c.slots; ++i) list.push_back(filled(char('a' + i)));
         env.forms(list);
         g_rec.r1042.form_count = std::int16_t(c.count);
-        ASSERT_TRUE(s1042_open("ACME"));
-        EXPECT_EQ(s1042_delete(c.k), c.none_left);
+        ASSERT_TRUE(s1042_open(ctx, "ACME"));
+        EXPECT_EQ(s1042_delete(ctx, c.k), c.none_left);
         EXPECT_EQ(g_rec.r1042.form_count, c.count_after);
         std::vector<Record1042S> expected;
         for (const char* p = c.after; *p; ++p) expected.push_back(*p == '0' ? Record1042S{} : filled(*p));
@@ -198,6 +203,7 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
 // the same across the blocks' boundaries as one record at a time.
 TEST(S1042File, DeleteAndSummarizeAcrossManyBlocks) {
     Env env;
+    PrepContext& ctx = env.ctx;
     std::vector<Record1042S> list;
     for (int i = 1; i <= 300; ++i) {
         Record1042S r = named(("N" + std::to_string(i)).c_str());
@@ -206,20 +212,21 @@ TEST(S1042File, DeleteAndSummarizeAcrossManyBlocks) {
         list.push_back(r);
     }
     env.forms(list);
-    ASSERT_TRUE(s1042_open("ACME"));
-    EXPECT_FALSE(s1042_delete(2));
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
+    EXPECT_FALSE(s1042_delete(ctx, 2));
     std::vector<Record1042S> expected = list;
     expected.erase(expected.begin() + 1);
     expected.push_back(Record1042S{});
     EXPECT_EQ(env.j97(), j97_of(expected));
     EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "N300");  // the last record moved
-    form1042s_summarize();
+    form1042s_summarize(ctx);
     EXPECT_STREQ(g_rec.r1042.line62_count, "       299");
     EXPECT_STREQ(g_rec.r1042.s1042_gross, "    299.00");
     EXPECT_STREQ(g_rec.r1042.s1042_tax, "     74.75");
 }
 
 TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
+    PrepContext ctx;
     struct Case {
         std::int16_t stored;
         std::size_t slots;  // whole forms in the .J97 (a half slot follows)
@@ -236,7 +243,7 @@ TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
         std::string j97;
         for (std::size_t i = 0; i < c.slots; ++i) j97 += bytes_of(named("SMITH"));
         dir.write("ACME.J97", j97 + std::string(kSlot / 2, 'x'));
-        ASSERT_TRUE(record1042_load("ACME", false));
+        ASSERT_TRUE(record1042_load(ctx, "ACME", false));
         EXPECT_EQ(g_rec.r1042.form_count, c.count);
     }
 }
@@ -276,17 +283,18 @@ TEST(S1042Search, NameTest) {
 
 TEST(S1042Search, KeepsTheFirst500MatchesAndLeavesTheRecordInMemory) {
     Env env;
+    PrepContext& ctx = env.ctx;
     std::vector<Record1042S> list(510, named("SMITH"));
     list[2] = named("JONES");
     env.forms(list);
-    ASSERT_TRUE(s1042_open("ACME"));
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
     g_rec.r1042s = named("ON SCREEN");
     env.host.type("smi\r");
-    EXPECT_TRUE(s1042_search());
-    ASSERT_EQ(g_s1042.matches.size(), 500u);
-    EXPECT_EQ(g_s1042.matches.front(), 1);
-    EXPECT_EQ(g_s1042.matches[2], 4);
-    EXPECT_EQ(g_s1042.matches.back(), 501);
+    EXPECT_TRUE(s1042_search(ctx));
+    ASSERT_EQ(ctx.s1042.matches.size(), 500u);
+    EXPECT_EQ(ctx.s1042.matches.front(), 1);
+    EXPECT_EQ(ctx.s1042.matches[2], 4);
+    EXPECT_EQ(ctx.s1042.matches.back(), 501);
     EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "ON SCREEN");
     EXPECT_TRUE(shown(env.host, " Search phrase for recipient last name:"));
 }
@@ -302,10 +310,11 @@ TEST(S1042Search, NothingFoundOrEsc) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Env env;
+    PrepContext& ctx = env.ctx;
         env.forms({named("SMITH"), named("JONES")});
-        ASSERT_TRUE(s1042_open("ACME"));
+        ASSERT_TRUE(s1042_open(ctx, "ACME"));
         env.host.type(c.keys);
-        EXPECT_FALSE(s1042_search());
+        EXPECT_FALSE(s1042_search(ctx));
         EXPECT_EQ(shown(env.host, "Search phrase for recipient name not found."), c.box);
         EXPECT_EQ(env.host.keys_left(), 0u);
     }
@@ -315,6 +324,7 @@ TEST(S1042Search, NothingFoundOrEsc) {
 
 TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     Env env;
+    PrepContext& ctx = env.ctx;
     Record1042& f = g_rec.r1042;
     put(f.agent_name, "ACME CORP"), put(f.agent_street, "1 MAIN ST"), put(f.agent_city, "NEW YORK");
     put(f.agent_idn, "12-3456789"), put(f.agent_state, "CA"), put(f.agent_zip, "90001");
@@ -333,10 +343,10 @@ TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     EXPECT_STREQ(r.record_number, "1");
     EXPECT_EQ(g_rec.r1042.form_count, 1);
     EXPECT_STREQ(g_rec.r1042.line62_count, "         1");
-    EXPECT_FALSE(g_current.s1042_active);
-    EXPECT_TRUE(g_current.form1042_active);
+    EXPECT_FALSE(ctx.current.s1042_active);
+    EXPECT_TRUE(ctx.current.form1042_active);
     EXPECT_STREQ(toolkit().ed.form_label, "1042  ");
-    EXPECT_FALSE(s1042_is_open());
+    EXPECT_FALSE(s1042_is_open(ctx));
 }
 
 TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
@@ -351,6 +361,7 @@ TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         c.make(env.dir.path / "ACME.J97");
         g_rec.r1042.form_count = 2;
         env.host.type(" ");
@@ -358,9 +369,9 @@ TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
         EXPECT_TRUE(shown(env.host, "Disk error. Error opening file."));
         EXPECT_EQ(env.host.keys_left(), 0u);
         EXPECT_EQ(g_rec.r1042.form_count, 2);
-        EXPECT_FALSE(g_current.s1042_active);
-        EXPECT_TRUE(g_current.form1042_active);
-        EXPECT_FALSE(s1042_is_open());
+        EXPECT_FALSE(ctx.current.s1042_active);
+        EXPECT_TRUE(ctx.current.form1042_active);
+        EXPECT_FALSE(s1042_is_open(ctx));
     }
 }
 
@@ -421,6 +432,7 @@ TEST(S1042Screen, SameCodesOnBothLinesBlockEsc) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         Record1042S r{};
         put(r.line1_income_code, "12"), put(r.line1_gross, "    100.00"), put(r.line1_tax_rate, "30");
         put(r.line1_exemption_code, "0"), put(r.line1_country_code, "UK");
@@ -440,7 +452,7 @@ TEST(S1042Screen, SameCodesOnBothLinesBlockEsc) {
             EXPECT_TRUE(shown(env.host, "             << PRESS ANY KEY >>"));
         }
         EXPECT_STREQ(slot_of(env.j97(), 1).line1_income_code, c.blocked ? "15" : "12");
-        EXPECT_FALSE(g_current.s1042_active);
+        EXPECT_FALSE(ctx.current.s1042_active);
     }
 }
 
@@ -514,6 +526,7 @@ TEST(S1042Screen, DeleteShowsTheRecordThatTookTheSlot) {
 
 TEST(S1042Screen, DeletingTheOnlyRecordRemovesTheFileAndLeaves) {
     Env env;
+    PrepContext& ctx = env.ctx;
     Record1042S r = named("SMITH");
     put(r.line1_income_code, "15"), put(r.line1_gross, "    100.00");
     env.forms({r});
@@ -523,8 +536,8 @@ TEST(S1042Screen, DeletingTheOnlyRecordRemovesTheFileAndLeaves) {
     EXPECT_EQ(g_rec.r1042.form_count, 0);
     EXPECT_STREQ(g_rec.r1042.line62_count, "         0");
     EXPECT_STREQ(g_rec.r1042.s1042_gross, "      0.00");
-    EXPECT_FALSE(g_current.s1042_active);
-    EXPECT_TRUE(g_current.form1042_active);
+    EXPECT_FALSE(ctx.current.s1042_active);
+    EXPECT_TRUE(ctx.current.form1042_active);
     // Opening the screen again starts an empty form 1: the deleted form does not come back.
     env.host.type("\x1b");
     ASSERT_TRUE(env.run_screen());
@@ -547,6 +560,7 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         env.forms({named("ONE"), named("TWO")});
         for (std::uint8_t k : c.pages) env.host.key(k);
         env.host.type("15").key(c.last);
@@ -554,7 +568,7 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
         const std::string file = env.j97();
         EXPECT_STREQ(slot_of(file, c.slot).line1_income_code, "15");
         EXPECT_STREQ(slot_of(file, c.slot).recipient_last_name, c.slot == 1 ? "ONE" : "TWO");
-        EXPECT_EQ(g_s1042.current, c.slot);
+        EXPECT_EQ(ctx.s1042.current, c.slot);
         EXPECT_EQ(view_of(env.host.dump_text()), c.view);
         EXPECT_EQ(toolkit().ed.cur_field, c.field);
         EXPECT_EQ(env.host.cursor_row + 1, c.cursor_row);
@@ -564,6 +578,7 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
 
 TEST(S1042Screen, SearchBrowsesTheMatchesAndWritesEachBackToItsOwnSlot) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.forms({named("SMITH"), named("JONES"), named("Smithers")});
     env.host.alt('m').type("S").type("smi\r");
     env.host.key(kScanPgDn).type("15").key(kScanPgDn).key(kScanPgUp).key(kScanPgDn).type("\x1b");
@@ -584,7 +599,7 @@ TEST(S1042Screen, SearchBrowsesTheMatchesAndWritesEachBackToItsOwnSlot) {
     EXPECT_STREQ(slot_of(file, 3).recipient_last_name, "Smithers");
     EXPECT_TRUE(is_blank(slot_of(file, 1).line1_income_code));
     EXPECT_STREQ(slot_of(file, 1).recipient_last_name, "SMITH");
-    EXPECT_EQ(g_s1042.current, 1);
+    EXPECT_EQ(ctx.s1042.current, 1);
 }
 
 // ---- The whole program ----

@@ -18,6 +18,7 @@
 #include "tests/storm.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -52,7 +53,6 @@ int run_prep(HeadlessHost& host, std::vector<const char*> args) {
     toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     args.insert(args.begin(), "prep1042");
     int status = prep1042_main(host, int(args.size()), args.data());
-    s1042_close();
     return status;
 }
 
