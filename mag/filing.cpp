@@ -74,7 +74,8 @@ int run_filing(const std::string& file_name) {
     load_1042(current);
 
     Progress progress;
-    progress.window = win_open(10, 5, kProgressWidth, 5, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
+    progress.window = win_open(10, 5, kProgressWidth, 5, kFrameSingle, "", toolkit().video.normal,
+                               toolkit().video.reverse);
     win_puts(progress.window, 2, 1, "Determining file sizes.....................................");
     win_show(progress.window);
     long capacity = disk_capacity(g_mag.info);

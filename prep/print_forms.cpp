@@ -387,7 +387,8 @@ int ask_first_record() {
 void show_print_progress(PrepContext& ctx, const char* text) {
     std::string line = text;
     if (line.size() < 76) line.append(76 - line.size(), '.');
-    ctx.form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
+    ctx.form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", toolkit().video.normal,
+                                              toolkit().video.reverse);
     win_puts(ctx.form_print.progress_window, 2, 2, line);
     win_show(ctx.form_print.progress_window);
     cursor_type(0);

@@ -173,7 +173,8 @@ void browse_matches(PrepContext& ctx) {
         case kKeyEsc: write_on_screen(ctx); return;
         case kScanPgDn:
             write_on_screen(ctx);
-            if (s.match_pos < int(s.matches.size())) s1042_read(ctx, s.on_screen = s.matches[std::size_t(s.match_pos++)]);
+            if (s.match_pos < int(s.matches.size()))
+                s1042_read(ctx, s.on_screen = s.matches[std::size_t(s.match_pos++)]);
             break;
         case kScanPgUp:
             write_on_screen(ctx);

@@ -104,7 +104,8 @@ int edit_name_in_prompt(PrepContext& ctx, int width, const char* first_line, con
 void startup_prompt_loop(PrepContext& ctx) {
     for (;;) {
         int prompt;
-        int key = edit_name_in_prompt(ctx, 45, "    << PRESS RETURN FOR DIRECTORY >>", "Name of file to load or create:", prompt);
+        int key = edit_name_in_prompt(ctx, 45, "    << PRESS RETURN FOR DIRECTORY >>",
+                                      "Name of file to load or create:", prompt);
         if (key == kKeyEsc && exit_question()) {
             close_window(ctx.banner_top);
             close_window(ctx.banner_text);

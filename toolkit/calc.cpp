@@ -186,7 +186,8 @@ void ask_headings() {
     int windows[3];
     int n = 0;
     for (Prompt& p : prompts) {
-        int h = windows[n++] = win_open(2, p.row, p.width, 3, kFrameSingle, p.title, toolkit().video.normal, toolkit().video.reverse);
+        int h = windows[n++] = win_open(2, p.row, p.width, 3, kFrameSingle, p.title, toolkit().video.normal,
+                                        toolkit().video.reverse);
         win_puts(h, 2, 2, p.text);
         win_show(h);
         line_edit(p.answer, p.length, 0, toolkit().video.normal, 0);
@@ -211,8 +212,8 @@ void turn_on_printer() {
 void put(int col, int row, std::string_view text) { win_puts(toolkit().calc.keypad, col, row, text); }
 
 void open_keypad() {
-    toolkit().calc.keypad = win_open(kKeypadCol, kKeypadRow, kKeypadWidth, kKeypadHeight, "", "", toolkit().video.reverse,
-                             toolkit().video.normal);
+    toolkit().calc.keypad = win_open(kKeypadCol, kKeypadRow, kKeypadWidth, kKeypadHeight, "", "",
+                                     toolkit().video.reverse, toolkit().video.normal);
     for (int r = 0; r < kKeypadHeight; ++r) put(1, r + 1, kKeypad[r]);
     win_show(toolkit().calc.keypad);
 }
@@ -344,7 +345,8 @@ void apply_operator() {
 }
 
 void close_calculator() {
-    std::snprintf(toolkit().ed.calc_result, sizeof toolkit().ed.calc_result, "%s", calc_format(toolkit().calc.total).c_str());
+    std::snprintf(toolkit().ed.calc_result, sizeof toolkit().ed.calc_result, "%s",
+                  calc_format(toolkit().calc.total).c_str());
     if (toolkit().calc.printing) {
         tape_crlf();
         tape_send("   __________");

@@ -172,7 +172,8 @@ void help_show() {
     }
     long page = std::min<long>(toolkit().help.start_page - 1, pages - 1);
     screen_defer(1);
-    win_open(toolkit().help.column, toolkit().help.row, w, hgt, kFrameSingle, toolkit().help.title, toolkit().help.frame_attr, toolkit().help.text_attr);
+    win_open(toolkit().help.column, toolkit().help.row, w, hgt, kFrameSingle, toolkit().help.title,
+             toolkit().help.frame_attr, toolkit().help.text_attr);
     screen_defer(0);
     cursor_type(0);
     std::vector<char> buf(static_cast<std::size_t>(page_bytes));

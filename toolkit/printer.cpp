@@ -140,7 +140,8 @@ int prn_ready() {
     for (;;) {
         int port = port_number();
         bool in_job = toolkit().prn.job_depth > 0 && toolkit().prn.job_port == port;
-        if (toolkit().prn.job_depth > 0 && !in_job && toolkit().prn.job_port >= 0) printer_port_end_job(toolkit().prn.job_port);
+        if (toolkit().prn.job_depth > 0 && !in_job && toolkit().prn.job_port >= 0)
+            printer_port_end_job(toolkit().prn.job_port);
         if (toolkit().prn.job_depth > 0) toolkit().prn.job_port = port;
         std::uint8_t status = in_job ? printer_port_status_in_job(port, toolkit().prn.type)
                                      : printer_port_status(port, toolkit().prn.type);
