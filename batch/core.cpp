@@ -34,6 +34,7 @@
 #include "vprint/pdf_sink.h"
 #include "returns/compute.h"
 #include "returns/records.h"
+#include "returns/return_store.h"
 #include "prep/return_file.h"
 #include "prep/prep_context.h"
 #include "toolkit/screen.h"
@@ -160,7 +161,7 @@ ReturnReport check_return(const std::string& name, const FilingInfo* info) {
         return report;
     }
     report.read = true;
-    const Record1042 payer = g_rec.r1042;
+    const Record1042 payer = ctx.rec.r1042;
     const std::int64_t size = regular_file_size(data_file_name(name.c_str(), ".J97"));
     const std::int64_t whole = size > 0 ? size / std::int64_t(sizeof(Record1042S)) : 0;
 
@@ -294,7 +295,6 @@ HeadlessHost& attach_quiet_host() {
 
 bool file_payers(const std::vector<std::string>& payers, const std::string& drive, const std::string& transmittal,
                  const FileProgress& progress, std::string& error) {
-    PrepContext ctx;
     if (payers.empty()) return error = "no payer to file", false;
     if (!transmittal.empty()) {
         PrinterConfig config;
@@ -326,13 +326,14 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         std::vector<std::string> further(payers.begin() + 1, payers.end());
         bool any_forms = false;
         for (const std::string& name : payers) {
-            if (!record1042_load(ctx, name.c_str(), false)) throw std::string(name + ": no such return here");
+            if (ReturnStore::load_1042(name.c_str(), g_rec.r1042) != StoreStatus::ok)
+                throw std::string(name + ": no such return here");
             any_forms = any_forms || g_rec.r1042.form_count > 0;
         }
         if (!any_forms) throw std::string("no Form 1042-S to file");
         if (estimate_disks(further, disk_capacity(g_mag.info)) != 1)
             throw std::string("the payers need more than one disk of the capacity the filing information names");
-        record1042_load(ctx, payers[0].c_str(), false);
+        ReturnStore::load_1042(payers[0].c_str(), g_rec.r1042);
         g_run.free_bytes = free_disk_bytes(g_run.drive_letter);
         g_run.output = mag_file_create(g_run.output_path);
         g_run.output_bytes = 0;
@@ -340,7 +341,7 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         g_run.disk_number = 1;
         ok = true;
         for (std::size_t i = 0; ok && i < payers.size(); ++i) {
-            record1042_load(ctx, payers[i].c_str(), false);
+            ReturnStore::load_1042(payers[i].c_str(), g_rec.r1042);
             ok = file_payer(payers[i], i + 1 == payers.size()) != 0;
         }
         ok = ok && close_disk_file() != 0;
@@ -394,7 +395,7 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
     PrinterConfig config;
     if (!prn_read_config(config))
         return errors.push_back(name + ": no printer chosen here (wdprnt); choose one in prep1042 first"), false;
-    const int count = g_rec.r1042.form_count;
+    const int count = ctx.rec.r1042.form_count;
     if (count > 0 && !s1042_open_existing(ctx, name.c_str()))
         return errors.push_back(name + ": " + name + ".J97 cannot be read"), false;
 
@@ -427,7 +428,7 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
         lpt2.set("pdf:" + path);
         bool ok = false;
         try {
-            g_rec.r1042s = form;
+            ctx.rec.r1042s = form;
             PrnJob job;
             ok = print_1042s_recipient_copies(ctx) != 0;
             ok = job.finish() == 0 && ok;
@@ -471,7 +472,7 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
         lpt1.set("pdf:" + pdf);
         lpt2.set("pdf:" + pdf);
     }
-    const bool forms = g_rec.r1042.form_count > 0;
+    const bool forms = ctx.rec.r1042.form_count > 0;
     bool ok = true;
     try {
         PrnJob job;

@@ -52,7 +52,7 @@ void BM_Summarize(benchmark::State& state) {
     toolkit_attach(host);
     write_forms(int(state.range(0)));
     for (auto _ : state) {
-        g_rec.r1042.form_count = std::int16_t(state.range(0));
+        ctx.rec.r1042.form_count = std::int16_t(state.range(0));
         s1042_open(ctx, "BENCH");
         form1042s_summarize(ctx);
     }
@@ -69,7 +69,7 @@ void BM_Search(benchmark::State& state) {
     video_init();
     win_init();
     for (auto _ : state) {
-        g_rec.r1042.form_count = std::int16_t(state.range(0));
+        ctx.rec.r1042.form_count = std::int16_t(state.range(0));
         s1042_open(ctx, "BENCH");
         host.type("NAME0999\r");
         benchmark::DoNotOptimize(s1042_search(ctx));
@@ -85,8 +85,8 @@ void BM_FormPageKey(benchmark::State& state) {
     toolkit_attach(host);
     video_init();
     win_init();
-    const FormEngine engine{form_hook};
-    records_reset();
+    const FormEngine& engine = ctx.engine;
+    ctx.rec = PrepRecords{};
     for (auto _ : state) {
         host.key(kScanPgDn);
         toolkit().ed.resume_field_alt = kLine1IncomeCodeIndex;

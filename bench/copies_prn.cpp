@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         PrnJob job;
-        s1042_for_each(ctx, g_rec.r1042.form_count, [&](int, const Record1042S& form) {
-            g_rec.r1042s = form;
+        s1042_for_each(ctx, ctx.rec.r1042.form_count, [&](int, const Record1042S& form) {
+            ctx.rec.r1042s = form;
             ok = print_1042s_recipient_copies(ctx) != 0;
             return ok;
         });

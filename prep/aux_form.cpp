@@ -21,13 +21,12 @@
 
 namespace {
 
-const FormEngine kPrepEngine{form_hook};
 constexpr int kPageCount = 3;
 
 // The input fields of the form that lie in its record, page after page.
 template <class Visit>
 void for_each_field(const AuxForm& form, Visit visit) {
-    const FieldDef* const* pages = form.pages();
+    const std::array<const FieldDef*, 3> pages = form.pages();
     for (int p = 0; p < kPageCount; ++p)
         for (const FieldDef* f = pages[p]; f->column != 0; ++f)
             if (is_stop(*f) && f->buffer >= form.record && f->buffer + f->width < form.record + form.size)
@@ -114,9 +113,9 @@ void aux_form_run(PrepContext& ctx, const AuxForm& form) {
     ctx.aux.open = &form;
     take_snapshot(ctx, form);
 
-    const FieldDef* const* pages = form.pages();
+    const std::array<const FieldDef*, 3> pages = form.pages();
     int page = 0;
-    int key = form_edit(kPrepEngine, pages[page], 0);
+    int key = form_edit(ctx.engine, pages[page], 0);
     for (;;) {
         toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
         int mode = form_page_key(key, page, kPageCount);
@@ -128,7 +127,7 @@ void aux_form_run(PrepContext& ctx, const AuxForm& form) {
         case kScanAltM: form_menu(ctx, form); break;
         default: break;  // any other key: the same field again
         }
-        key = form_edit(kPrepEngine, pages[page], mode);
+        key = form_edit(ctx.engine, pages[page], mode);
     }
     // Left unsaved when the user said so: the next opening shows the saved form again.
     ctx.aux.open = nullptr;

@@ -3,7 +3,9 @@
 // file operations and the emergency save are the same for both and live here once.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 #include "forms/form.h"
 #include "toolkit/menu.h"
@@ -15,10 +17,12 @@ struct AuxForm {
     const char* ext;              // its file: <name> + ext
     char* record;                 // the record in memory, written to the file as it lies
     std::size_t size;             // and its size: the file's size
-    const FieldDef* const* (*pages)();  // its three field tables
+    std::array<std::vector<FieldDef>, 3> tables;  // its three pages over the record
     const MenuItem* menu;         // Save, Load, Print, close Menu
     void (*help)(int page);
     void (*print)(PrepContext& ctx);
+
+    std::array<const FieldDef*, 3> pages() const { return {tables[0].data(), tables[1].data(), tables[2].data()}; }
 };
 
 // The form's menu codes.

@@ -21,8 +21,7 @@ namespace {
 
 std::string blanks(int n) { return std::string(std::size_t(n), ' '); }
 
-std::vector<FieldDef> page1() {
-    Record2758& r = g_rec.r2758;
+std::vector<FieldDef> page1(Record2758& r) {
     const std::string rule = " " + std::string(77, '=');
     PageBuilder b;
     b.label(2, 2, " Form 2758     Application for Extension of Time to File      OMB No 1545-0148")
@@ -62,8 +61,7 @@ constexpr BoxPair kBoxPairs[] = {
     {kBox8725, "] Form 8725", 22, kBox6069, "] Form 6069"},
 };
 
-std::vector<FieldDef> page2() {
-    Record2758& r = g_rec.r2758;
+std::vector<FieldDef> page2(Record2758& r) {
     PageBuilder b;
     b.input(3, 3, "1  An extension of time until", r.extension_date, 12)
         .input(45, 3, ", 19", r.extension_year, 2)
@@ -98,8 +96,7 @@ std::vector<FieldDef> page2() {
     return b.finish();
 }
 
-std::vector<FieldDef> page3() {
-    Record2758& r = g_rec.r2758;
+std::vector<FieldDef> page3(Record2758& r) {
     PageBuilder b;
     b.label(2, 2, " 3  Has an extension of time to file been previously granted for this")
         .input(3, 3, "   tax year?..........  [", r.item3_yes_x, 1)
@@ -245,19 +242,19 @@ constexpr PrintItem kPrint2758[] = {
 
 }  // namespace
 
-const FieldDef* const* form2758_pages() {
-    static const std::array<std::vector<FieldDef>, 3> pages = {page1(), page2(), page3()};
-    static const FieldDef* const tables[3] = {pages[0].data(), pages[1].data(), pages[2].data()};
-    return tables;
+const AuxForm& form2758(PrepContext& ctx) {
+    if (!ctx.form2758) {
+        Record2758& r = ctx.rec.r2758;
+        ctx.form2758.emplace(AuxForm{"2758", ".K97", reinterpret_cast<char*>(&r), sizeof r,
+                                   {page1(r), page2(r), page3(r)}, kMenu2758, help_f2758, print_2758});
+    }
+    return *ctx.form2758;
 }
 
-const AuxForm kForm2758{"2758",        ".K97",    reinterpret_cast<char*>(&g_rec.r2758), sizeof(Record2758),
-                        form2758_pages, kMenu2758, help_f2758,                           print_2758};
-
-void form_2758(PrepContext& ctx) { aux_form_run(ctx, kForm2758); }
-void clear_2758() { aux_clear(kForm2758); }
-bool save_2758(PrepContext& ctx) { return aux_save(ctx, kForm2758); }
-bool load_2758(PrepContext& ctx) { return aux_load(ctx, kForm2758); }
+void form_2758(PrepContext& ctx) { aux_form_run(ctx, form2758(ctx)); }
+void clear_2758(PrepContext& ctx) { aux_clear(form2758(ctx)); }
+bool save_2758(PrepContext& ctx) { return aux_save(ctx, form2758(ctx)); }
+bool load_2758(PrepContext& ctx) { return aux_load(ctx, form2758(ctx)); }
 
 void form2758_screen(PrepContext& ctx) { form_2758(ctx); }
 

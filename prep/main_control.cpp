@@ -28,7 +28,6 @@
 
 namespace {
 
-const FormEngine kPrepEngine{form_hook};
 
 // Main menu codes.
 enum MenuCode {
@@ -238,7 +237,7 @@ void main_menu(PrepContext& ctx) {
 // What an emergency end saves: the Forms 1042-S screen's work or the Form 4419 or 2758 on screen
 // first, then the return.
 void save_for_emergency(PrepContext& ctx) {
-    form_settle_typing(kPrepEngine);
+    form_settle_typing(ctx.engine);
     if (ctx.current.s1042_active) s1042_emergency_save(ctx);
     aux_form_emergency_save(ctx);
     if (ctx.current.return_open) record1042_save(ctx, ctx.current.file_name);
@@ -267,9 +266,10 @@ void install_break_handlers(PrepContext& ctx) {
 
 void main_control(PrepContext& ctx) {
     open_file(ctx);
-    const FieldDef* const* pages = form1042_pages();
+    if (!ctx.form1042_pages) ctx.form1042_pages = form1042_pages(ctx.rec.r1042);
+    const Form1042Pages& pages = *ctx.form1042_pages;
     int page = 0;
-    int key = form_edit(kPrepEngine, pages[0], 0);
+    int key = form_edit(ctx.engine, pages[0].data(), 0);
     ctx.current.s1042_active = false;
     ctx.current.form1042_active = true;
     for (;;) {
@@ -298,6 +298,6 @@ void main_control(PrepContext& ctx) {
             break;
         default: break;
         }
-        key = form_edit(kPrepEngine, pages[page], mode);
+        key = form_edit(ctx.engine, pages[page].data(), mode);
     }
 }

@@ -3,6 +3,7 @@
 // and the record files.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "forms/form.h"
@@ -10,22 +11,26 @@
 #include "prep/print_forms.h"
 #include "prep/s1042_screen.h"
 #include "returns/current_return.h"
+#include "returns/form1042_pages.h"
 #include "returns/records.h"
 #include "returns/return_store.h"
 
 struct PrepContext {
     CurrentReturn current;
-    // The records in memory. The field tables of the pages are built once over the one set of
-    // records of the process, so every context edits that set.
-    PrepRecords& rec = g_rec;
+    PrepRecords rec{};  // the records in memory: the return, the Form 1042-S on screen, Forms 2758, 4419
     ReturnStore j97;  // the .J97 of the return on the Forms 1042-S screen or being printed
     AuxState aux;
     FormPrintState form_print;
     S1042ScreenState s1042;
-    std::vector<FieldDef> s1042_page;  // the Forms 1042-S page over rec and s1042, made at its first use
+    // The pages over rec (and s1042), each made at its first use, and the form editor whose field
+    // hook checks them.
+    std::vector<FieldDef> s1042_page;
+    std::optional<Form1042Pages> form1042_pages;
+    std::optional<AuxForm> form4419, form2758;
+    FormEngine engine;
     int banner_top = -1, banner_text = -1;  // the start-up banner's windows, or -1 once closed
 
-    PrepContext() = default;
+    PrepContext();
     PrepContext(const PrepContext&) = delete;
     PrepContext& operator=(const PrepContext&) = delete;
 };

@@ -1,4 +1,4 @@
-// prep1042's return in memory and its files: the records of g_rec loaded and saved through the
+// prep1042's return in memory and its files: the context's records loaded and saved through the
 // ReturnStore, the user told of what fails with the program's boxes.
 #pragma once
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-const FormEngine kPrepEngine{form_hook};
 
 enum FormMenuCode { kAdd = 'A', kDelete = 'D', kPrint = 'P', kSearch = 'S' };
 
@@ -137,7 +136,7 @@ void write_on_screen(PrepContext& ctx, bool tell = true) {
 
 int edit_from_line1(PrepContext& ctx) {
     toolkit().ed.resume_field_alt = kLine1IncomeCodeIndex;
-    return form_edit(kPrepEngine, form1042s_page(ctx), 2);
+    return form_edit(ctx.engine, form1042s_page(ctx), 2);
 }
 
 void run_command(const std::function<void()>& command) {
@@ -147,7 +146,7 @@ void run_command(const std::function<void()>& command) {
 int resume_after(PrepContext& ctx, const std::function<void()>& action) {
     toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
     run_command(action);
-    return form_edit(kPrepEngine, form1042s_page(ctx), 2);
+    return form_edit(ctx.engine, form1042s_page(ctx), 2);
 }
 
 void help_1042s() { help_f1042s(1); }
@@ -343,7 +342,7 @@ void s1042_screen(PrepContext& ctx, const char* name, const S1042Commands& comma
             if (s.current > 1) --s.current;
             show_current(ctx);
             read_current(ctx);
-            key = form_edit(kPrepEngine, form1042s_page(ctx), 4);
+            key = form_edit(ctx.engine, form1042s_page(ctx), 4);
             break;
         case kKeyEsc:
             toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
@@ -351,7 +350,7 @@ void s1042_screen(PrepContext& ctx, const char* name, const S1042Commands& comma
                 msg_box({2, 2, 52, 5, "", false}, {{2, 2, kSameCodesText[0]},
                                                    {2, 3, kSameCodesText[1]},
                                                    {2, 4, "             << PRESS ANY KEY >>"}});
-                key = form_edit(kPrepEngine, form1042s_page(ctx), 2);
+                key = form_edit(ctx.engine, form1042s_page(ctx), 2);
                 break;
             }
             write_on_screen(ctx);

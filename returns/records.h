@@ -313,6 +313,7 @@ inline void terminate_slots(Record1042S& r) { terminate_slots(&r, kSlots1042S); 
 inline void terminate_slots(Record2758& r) { terminate_slots(&r, kSlots2758); }
 
 // The records of prep1042 in memory: the return, the Form 1042-S on screen, Forms 2758 and 4419.
+// prep1042 keeps its own in its context; g_rec is the set magmedia's filing run reads.
 struct PrepRecords {
     Record1042 r1042;
     Record1042S r1042s;

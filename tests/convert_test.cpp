@@ -97,7 +97,7 @@ TEST(Convert, TheConvertedReturnIsFoundUnderItsName) {
     dir.write("ACME.J97", std::string(2 * sizeof(Record1042S), '\0'));  // its two forms
     convert_files("*.H96", ".H97");
     EXPECT_TRUE(record1042_load(ctx, "ACME", false));
-    EXPECT_EQ(g_rec.r1042.form_count, 2);
+    EXPECT_EQ(ctx.rec.r1042.form_count, 2);
 }
 
 TEST(Convert, OnlyYesConverts) {
@@ -141,10 +141,11 @@ TEST(Convert, ConvertOneTellsSuccess) {
 }
 
 TEST(Convert, FromTheMainMenu) {
+    PrepContext ctx;
     for (const char* hot_key : {"I", "i", "-"}) {
         SCOPED_TRACE(hot_key);
         TempDir dir;
-        records_reset();
+        ctx.rec = PrepRecords{};
         Record1042 other{};
         dir.write("OTHER.H97", std::string(reinterpret_cast<const char*>(&other), sizeof other));
         dir.write("ACME.H96", "prior");

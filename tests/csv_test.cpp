@@ -146,7 +146,7 @@ struct Env {
     TempDir dir;
     PrepContext ctx;
     explicit Env(const std::vector<Record1042S>& forms = {}) {
-        records_reset();
+        ctx.rec = PrepRecords{};
         Record1042 r = acme();
         r.form_count = std::int16_t(forms.size());
         dir.write("ACME.H97", bytes_of(r));
@@ -632,11 +632,11 @@ TEST(CsvImport, Form1042IsCountedAsTheScreenCountsIt) {
     EXPECT_EQ(slot_text(imported.s1042_tax), "    810.03");
 
     Screen screen;
-    records_reset();
+    ctx.rec = PrepRecords{};
     ASSERT_TRUE(record1042_load(ctx, "ACME", false));
     screen.host.type("\x1b");  // leave the screen at once
     s1042_screen(ctx, "ACME");
-    EXPECT_EQ(bytes_of(g_rec.r1042), bytes_of(imported));
+    EXPECT_EQ(bytes_of(ctx.rec.r1042), bytes_of(imported));
 }
 
 TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {

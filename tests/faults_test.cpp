@@ -112,7 +112,7 @@ TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
     dir.write("ACME.H97", a);
     long saves = kill_during_saves(
         [&ctx](long n) {
-            g_rec.r1042 = return_of(n % 2 ? 'b' : 'a');
+            ctx.rec.r1042 = return_of(n % 2 ? 'b' : 'a');
             record1042_save(ctx, "ACME");
         },
         [&] {
@@ -123,7 +123,7 @@ TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
     std::printf("%ld saves of the return, %d kills\n", saves, kKills);
     // The temporary files of the killed saves go with the next save.
     Screen screen;
-    g_rec.r1042 = return_of('c');
+    ctx.rec.r1042 = return_of('c');
     ASSERT_TRUE(record1042_save(ctx, "ACME"));
     for (const auto& e : std::filesystem::directory_iterator(dir.path))
         EXPECT_EQ(e.path().filename().string().find(".ACME.H97.tmp"), std::string::npos) << e.path();

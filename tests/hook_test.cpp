@@ -12,9 +12,14 @@
 
 namespace {
 
-Record1042& f1042() { return g_rec.r1042; }
-Record1042S& s() { return g_rec.r1042s; }
-Record2758& f2758() { return g_rec.r2758; }
+// The records the cases are set up in and the hook checks.
+PrepRecords& records() {
+    static PrepRecords r;
+    return r;
+}
+Record1042& f1042() { return records().r1042; }
+Record1042S& s() { return records().r1042s; }
+Record2758& f2758() { return records().r2758; }
 
 // The other fields a case needs, set before the field is left.
 void none() {}
@@ -203,17 +208,17 @@ const HookCase kCases[] = {
 TEST(FormHook, Rules) {
     for (const HookCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        records_reset();
+        records() = PrepRecords{};
         c.setup();
         char* field = c.field();
         std::strcpy(field, c.typed);
-        EXPECT_EQ(form_hook(nullptr, field, int(std::strlen(c.typed)), 0), c.verdict);
+        EXPECT_EQ(form_hook(records(), nullptr, field, int(std::strlen(c.typed)), 0), c.verdict);
         EXPECT_STREQ(field, c.after ? c.after : c.typed);
         if (c.other) {
             EXPECT_STREQ(c.other(), c.other_after);
         }
     }
-    records_reset();
+    records() = PrepRecords{};
 }
 
 }  // namespace

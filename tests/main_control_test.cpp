@@ -171,7 +171,7 @@ TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
     EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "No Files Available or ESC pressed"));  // Esc in the directory
     EXPECT_STREQ(ctx.current.file_name, "OTHER");
-    EXPECT_STREQ(g_rec.r1042.agent_name, "");
+    EXPECT_STREQ(ctx.rec.r1042.agent_name, "");
     EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
 }
 
@@ -211,14 +211,15 @@ TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
 }
 
 TEST(MainControl, DeleteAnsweredNoKeepsTheEditsAndTheFile) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent("OLD"));
     HeadlessHost host;
     host.record_screens = true;
     host.type("CHANGED\r").alt('m').type("d").type("n");
-    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "DELETE ENTIRE FILE<Y/N>?"));
-    EXPECT_STREQ(g_rec.r1042.agent_name, "CHANGED");
+    EXPECT_STREQ(ctx.rec.r1042.agent_name, "CHANGED");
     EXPECT_NE(host.screens.back().find("Withholding Agent CHANGED"), std::string::npos);
     EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
 }
@@ -405,7 +406,7 @@ TEST(MainControl, AFailedSaveKeepsTheUserOnTheReturn) {
         EXPECT_TRUE(shown(host, "Insufficient disk space.  Data may be lost."));
         EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
         // Still on the return, with what was typed, and nothing else opened.
-        EXPECT_STREQ(g_rec.r1042.agent_name, "TYPED");
+        EXPECT_STREQ(ctx.rec.r1042.agent_name, "TYPED");
         EXPECT_STREQ(ctx.current.file_name, "ACME");
         EXPECT_STREQ(page_of(host.screens.back()), "page 1");
         EXPECT_NE(host.screens.back().find("Withholding Agent TYPED"), std::string::npos);

@@ -50,7 +50,7 @@ struct PrintTest : ::testing::Test {
     PrintTest() {
         unsetenv("TALVO_LPT1");
         unsetenv("TALVO_LPT2");
-        g_rec = PrepRecords{};
+        ctx.rec = PrepRecords{};
         ctx.current = CurrentReturn{};
         put(ctx.current.file_name, "ACME");
     }
@@ -231,7 +231,7 @@ TEST_F(PrintTest, Form1042SCopySetOnEpsonAndHp) {
     for (const Codes* c : {&kEpson, &kHp}) {
         dir.write("wdprnt", c->wdprnt);
         std::remove("LPT1.PRN");
-        g_rec.r1042s = full_record();
+        ctx.rec.r1042s = full_record();
         EXPECT_EQ(print_1042s_set(ctx), 1);
         std::string got = printed();
         std::string want = golden_set(*c);
@@ -248,15 +248,15 @@ TEST_F(PrintTest, ACopySetPrintsTheTotalsOfItsLines) {
     put(stale.total_gross, "   1499.99");
     put(stale.total_net_income, "*OVERFLOW*");
     put(stale.total_tax_withheld, "");
-    g_rec.r1042s = stale;
+    ctx.rec.r1042s = stale;
     EXPECT_EQ(print_1042s_set(ctx), 1);
     EXPECT_EQ(printed(), golden_set(kEpson));
-    EXPECT_STREQ(g_rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
+    EXPECT_STREQ(ctx.rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
 }
 
 TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
     dir.write("wdprnt", kEpson.wdprnt);
-    g_rec.r1042s = full_record();
+    ctx.rec.r1042s = full_record();
     // Copies A and E with their separators take 2 * 73 key polls (ready check, sends, lines and
     // line ends); copy C's ready check and first send come next, then its line 1 text.
     screen.host.idle(2 * 73 + 2).type("\x1b");
@@ -399,7 +399,7 @@ TEST_F(PrintTest, Form1042WithLiabilitiesInSeveralMonths) {
     for (const Codes* c : {&kEpson, &kHp}) {
         dir.write("wdprnt", c->wdprnt);
         std::remove("LPT1.PRN");
-        g_rec.r1042 = full_return();
+        ctx.rec.r1042 = full_return();
         ASSERT_EQ(prn_ready(), 1);
         EXPECT_EQ(print_1042(ctx), 1);
         std::string got = printed();
@@ -482,7 +482,7 @@ TEST_F(PrintTest, LabelsOnBothStocks) {
         SCOPED_TRACE(c.n);
         dir.write("wdprnt", kEpson.wdprnt);
         dir.write("ACME.J97", j97_with(c.n));
-        g_rec.r1042.form_count = std::int16_t(c.n);
+        ctx.rec.r1042.form_count = std::int16_t(c.n);
         for (bool sheets : {true, false}) {
             std::remove("LPT1.PRN");
             screen.host.type(c.first);
@@ -542,7 +542,7 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
         put(r.recipient_state, a.state);
         put(r.recipient_postal_code, a.postal);
         put(r.recipient_country, a.country);
-        g_rec.r1042s = r;
+        ctx.rec.r1042s = r;
         LabelLines l = label_lines(ctx);
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(std::string(a.last) + " line " + std::to_string(k + 1));
@@ -554,7 +554,7 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
     const int n = int(std::size(kAddresses));
     dir.write("wdprnt", kEpson.wdprnt);
     dir.write("ACME.J97", j97);
-    g_rec.r1042.form_count = std::int16_t(n);
+    ctx.rec.r1042.form_count = std::int16_t(n);
     for (bool sheets : {true, false}) {
         SCOPED_TRACE(sheets ? "laser sheets" : "1-up");
         std::remove("LPT1.PRN");
@@ -587,7 +587,7 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
 
 TEST_F(PrintTest, MissingFormsFileGivesTheDiskErrorBoxAndPrintsNothing) {
     dir.write("wdprnt", kEpson.wdprnt);
-    g_rec.r1042.form_count = 2;
+    ctx.rec.r1042.form_count = 2;
     screen.host.record_screens = true;
     screen.host.type(" ");
     print_labels(ctx, true);
@@ -622,7 +622,7 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
 
     std::string want = kEpson.cr + golden_1042(kEpson) + golden_set(kEpson);
     Record1042S third = forms[2];
-    g_rec.r1042s = third;
+    ctx.rec.r1042s = third;
     // Record 3 differs from the full record only in the recipient's first name.
     std::string third_set = golden_set(kEpson);
     for (std::size_t at = third_set.find("Jean Dupont"); at != std::string::npos; at = third_set.find("Jean Dupont", at))
@@ -643,7 +643,7 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
 
 TEST_F(PrintTest, AReturnWithoutFormsPrintsForm1042AloneWithoutAsking) {
     dir.write("wdprnt", kEpson.wdprnt);
-    g_rec.r1042 = full_return();
+    ctx.rec.r1042 = full_return();
     ctx.current.form1042_active = true;
     print_return(ctx);
     EXPECT_EQ(screen.host.key_waits, 0);

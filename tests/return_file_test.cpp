@@ -28,19 +28,19 @@ TEST(ReturnFile, SaveAndLoadRoundTripByteForByte) {
         TempDir dir;
         Screen s;
         record1042_clear(ctx);
-        g_rec.r1042.form_count = std::int16_t(count);
-        std::strcpy(g_rec.r1042.agent_name, "ACME TRADING");
-        std::strcpy(g_rec.r1042.liability[3][11], "   1234.50");
-        std::strcpy(g_rec.r1042.line64_deposits, "   1284.50");
-        form1042_recompute(g_rec.r1042);  // a save writes the totals of its lines
-        EXPECT_STREQ(g_rec.r1042.line68_overpayment, "     50.00");
-        std::string saved = record_bytes(g_rec.r1042);
+        ctx.rec.r1042.form_count = std::int16_t(count);
+        std::strcpy(ctx.rec.r1042.agent_name, "ACME TRADING");
+        std::strcpy(ctx.rec.r1042.liability[3][11], "   1234.50");
+        std::strcpy(ctx.rec.r1042.line64_deposits, "   1284.50");
+        form1042_recompute(ctx.rec.r1042);  // a save writes the totals of its lines
+        EXPECT_STREQ(ctx.rec.r1042.line68_overpayment, "     50.00");
+        std::string saved = record_bytes(ctx.rec.r1042);
         dir.write("ACME.J97", std::string(std::size_t(count) * sizeof(Record1042S), '\0'));  // its forms
         ASSERT_TRUE(record1042_save(ctx, "ACME"));
         EXPECT_EQ(dir.read("ACME.H97"), saved);
         record1042_clear(ctx);
         ASSERT_TRUE(record1042_load(ctx, "ACME", true));
-        EXPECT_EQ(record_bytes(g_rec.r1042), saved);
+        EXPECT_EQ(record_bytes(ctx.rec.r1042), saved);
         EXPECT_EQ(s.host.key_waits, 0);
     }
 }
@@ -50,13 +50,13 @@ TEST(ReturnFile, LoadMissingShortAndCaseInsensitive) {
     TempDir dir;
     Screen s;
     // A missing file leaves an empty record, after a return with data too, and tells the user.
-    std::strcpy(g_rec.r1042.line62a_magnetic, "      5.00");
-    g_rec.r1042.form_count = 3;
+    std::strcpy(ctx.rec.r1042.line62a_magnetic, "      5.00");
+    ctx.rec.r1042.form_count = 3;
     s.host.record_screens = true;
     s.host.type(" ");
     EXPECT_FALSE(record1042_load(ctx, "NEW", true));
-    EXPECT_EQ(g_rec.r1042.form_count, 0);
-    EXPECT_STREQ(g_rec.r1042.line62a_magnetic, "");
+    EXPECT_EQ(ctx.rec.r1042.form_count, 0);
+    EXPECT_STREQ(ctx.rec.r1042.line62a_magnetic, "");
     ASSERT_EQ(s.host.screens.size(), 1u);
     EXPECT_NE(s.host.screens[0].find("No file in current directory."), std::string::npos);
     EXPECT_FALSE(record1042_load(ctx, "NEW", false));
@@ -67,9 +67,9 @@ TEST(ReturnFile, LoadMissingShortAndCaseInsensitive) {
     dir.write("SHORT.H97", part);
     dir.write("SHORT.J97", std::string(2 * sizeof(Record1042S), '\0'));
     EXPECT_TRUE(record1042_load(ctx, "SHORT", true));
-    EXPECT_EQ(g_rec.r1042.form_count, 2);
-    EXPECT_EQ(std::string(g_rec.r1042.agent_name, 5), "SHORT");
-    EXPECT_STREQ(g_rec.r1042.agent_street, "");
+    EXPECT_EQ(ctx.rec.r1042.form_count, 2);
+    EXPECT_EQ(std::string(ctx.rec.r1042.agent_name, 5), "SHORT");
+    EXPECT_STREQ(ctx.rec.r1042.agent_street, "");
     // A file copied from a DOS diskette in capitals is found, and saved back under its own name.
     dir.write("DOSNAME.H97", std::string(1058, '\0'));
     EXPECT_TRUE(record1042_load(ctx, "dosname", false));
@@ -103,8 +103,8 @@ TEST(ReturnFile, FormCountIsCappedByTheFormsOnDisk) {
         dir.write("ACME.H97", record_bytes(r));
         if (c.bytes != std::string::npos) dir.write("ACME.J97", std::string(c.bytes, '\0'));
         ASSERT_TRUE(record1042_load(ctx, "ACME", false));
-        EXPECT_EQ(g_rec.r1042.form_count, c.loaded);
-        EXPECT_STREQ(g_rec.r1042.line62_count, c.line62);
+        EXPECT_EQ(ctx.rec.r1042.form_count, c.loaded);
+        EXPECT_STREQ(ctx.rec.r1042.line62_count, c.line62);
         EXPECT_EQ(dir.exists("ACME.J97") ? dir.read("ACME.J97").size() : std::string::npos, c.bytes);
     }
 }
@@ -116,7 +116,7 @@ TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
     std::string old(1058, 'o');
     dir.write("ACME.H97", old);
     record1042_clear(ctx);
-    std::strcpy(g_rec.r1042.agent_name, "NEW DATA");
+    std::strcpy(ctx.rec.r1042.agent_name, "NEW DATA");
     s.host.record_screens = true;
     s.host.type(" ");
     bool ok;
@@ -173,15 +173,15 @@ TEST(ReturnFile, DeleteRemovesEveryFileOfTheReturnWithOrWithoutForms) {
         dir.write("ACME.K97", std::string(463, 'x'));
         dir.write("ACME.AD3", std::string(1340, 'x'));  // found as DOS finds it, in any case
         dir.write("ACME.H96", std::string(1058, 'x'));  // last year's return is not this one
-        g_rec.r1042.form_count = std::int16_t(count);
-        std::strcpy(g_rec.r1042.agent_name, "AGENT");
-        std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
+        ctx.rec.r1042.form_count = std::int16_t(count);
+        std::strcpy(ctx.rec.r1042.agent_name, "AGENT");
+        std::strcpy(ctx.rec.r1042s.recipient_last_name, "SMITH");
         return_delete(ctx, "ACME");
         for (const char* f : {"ACME.H97", "ACME.J97", "ACME.X97", "ACME.K97", "ACME.AD3"})
             EXPECT_FALSE(dir.exists(f)) << f;
         EXPECT_TRUE(dir.exists("ACME.H96"));
-        EXPECT_STREQ(g_rec.r1042.agent_name, "");
-        EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "");
+        EXPECT_STREQ(ctx.rec.r1042.agent_name, "");
+        EXPECT_STREQ(ctx.rec.r1042s.recipient_last_name, "");
     }
 }
 
@@ -190,12 +190,12 @@ TEST(ReturnFile, SaveAndResetEmptiesTheRecordsOnlyWhenAsked) {
     TempDir dir;
     Screen s;
     for (int clear : {0, 1}) {
-        std::strcpy(g_rec.r1042.agent_name, "AGENT");
-        std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
+        std::strcpy(ctx.rec.r1042.agent_name, "AGENT");
+        std::strcpy(ctx.rec.r1042s.recipient_last_name, "SMITH");
         ctx.current.clear_after_save = clear;
         record1042_save_and_reset(ctx, "ACME");
-        EXPECT_EQ(std::string(g_rec.r1042.agent_name), clear ? "" : "AGENT");
-        EXPECT_EQ(std::string(g_rec.r1042s.recipient_last_name), clear ? "" : "SMITH");
+        EXPECT_EQ(std::string(ctx.rec.r1042.agent_name), clear ? "" : "AGENT");
+        EXPECT_EQ(std::string(ctx.rec.r1042s.recipient_last_name), clear ? "" : "SMITH");
     }
     ctx.current.clear_after_save = 0;
 }

@@ -52,7 +52,7 @@ TEST(ReturnStore, StatusesWithoutAScreen) {
 TEST(S1042Fields, AreThoseOfTheEntryPageInItsOrder) {
     PrepContext ctx;
     Screen screen;
-    const char* base = reinterpret_cast<const char*>(&g_rec.r1042s);
+    const char* base = reinterpret_cast<const char*>(&ctx.rec.r1042s);
     std::vector<Field1042S> entered;
     std::vector<bool> on_page(kFields1042SCount);
     for (const FieldDef* f = form1042s_page(ctx); f->column != 0; ++f) {

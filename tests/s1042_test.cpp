@@ -109,7 +109,7 @@ struct Env {
     PrepContext ctx;
 
     Env() {
-        records_reset();
+        ctx.rec = PrepRecords{};
         ctx.current = CurrentReturn{};
         std::strcpy(ctx.current.file_name, "ACME");
         ctx.s1042 = S1042ScreenState{};
@@ -119,7 +119,7 @@ struct Env {
 
     void forms(const std::vector<Record1042S>& list) {
         dir.write("ACME.J97", j97_of(list));
-        g_rec.r1042.form_count = std::int16_t(list.size());
+        ctx.rec.r1042.form_count = std::int16_t(list.size());
     }
     std::string j97() const { return dir.read("ACME.J97"); }
     // Runs the screen until it is left (true) or the key script runs out (false).
@@ -143,29 +143,29 @@ TEST(S1042File, RecordKLiesAtItsSlotByteForByte) {
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(s1042_read(ctx, k));
-        EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(filled(char('a' + k - 1))));
+        EXPECT_EQ(bytes_of(ctx.rec.r1042s), bytes_of(filled(char('a' + k - 1))));
     }
-    g_rec.r1042s = filled('x');
+    ctx.rec.r1042s = filled('x');
     EXPECT_TRUE(s1042_write(ctx, 2));
     EXPECT_EQ(env.j97(), j97_of({filled('a'), filled('x'), filled('c')}));
     // A slot the file does not hold reads as an empty record.
     EXPECT_FALSE(s1042_read(ctx, 4));
-    EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(Record1042S{}));
+    EXPECT_EQ(bytes_of(ctx.rec.r1042s), bytes_of(Record1042S{}));
 }
 
 TEST(S1042File, ClearKeepsVoidCorrectedAgentStateAndZip) {
     Env env;
     PrepContext& ctx = env.ctx;
-    g_rec.r1042s = filled('q');
-    put(g_rec.r1042s.void_x, "X");
-    put(g_rec.r1042s.agent_zip, "10001");
+    ctx.rec.r1042s = filled('q');
+    put(ctx.rec.r1042s.void_x, "X");
+    put(ctx.rec.r1042s.agent_zip, "10001");
     s1042_clear(ctx);
     Record1042S expected{};
     put(expected.void_x, "X");
     std::memset(expected.corrected_x, 'q', sizeof expected.corrected_x - 1);
     std::memset(expected.agent_state, 'q', sizeof expected.agent_state - 1);
     put(expected.agent_zip, "10001");
-    EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(expected));
+    EXPECT_EQ(bytes_of(ctx.rec.r1042s), bytes_of(expected));
 }
 
 TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
@@ -189,10 +189,10 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
         std::vector<Record1042S> list;
         for (int i = 0; i < c.slots; ++i) list.push_back(filled(char('a' + i)));
         env.forms(list);
-        g_rec.r1042.form_count = std::int16_t(c.count);
+        ctx.rec.r1042.form_count = std::int16_t(c.count);
         ASSERT_TRUE(s1042_open(ctx, "ACME"));
         EXPECT_EQ(s1042_delete(ctx, c.k), c.none_left);
-        EXPECT_EQ(g_rec.r1042.form_count, c.count_after);
+        EXPECT_EQ(ctx.rec.r1042.form_count, c.count_after);
         std::vector<Record1042S> expected;
         for (const char* p = c.after; *p; ++p) expected.push_back(*p == '0' ? Record1042S{} : filled(*p));
         EXPECT_EQ(env.j97(), j97_of(expected));
@@ -218,11 +218,11 @@ TEST(S1042File, DeleteAndSummarizeAcrossManyBlocks) {
     expected.erase(expected.begin() + 1);
     expected.push_back(Record1042S{});
     EXPECT_EQ(env.j97(), j97_of(expected));
-    EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "N300");  // the last record moved
+    EXPECT_STREQ(ctx.rec.r1042s.recipient_last_name, "N300");  // the last record moved
     form1042s_summarize(ctx);
-    EXPECT_STREQ(g_rec.r1042.line62_count, "       299");
-    EXPECT_STREQ(g_rec.r1042.s1042_gross, "    299.00");
-    EXPECT_STREQ(g_rec.r1042.s1042_tax, "     74.75");
+    EXPECT_STREQ(ctx.rec.r1042.line62_count, "       299");
+    EXPECT_STREQ(ctx.rec.r1042.s1042_gross, "    299.00");
+    EXPECT_STREQ(ctx.rec.r1042.s1042_tax, "     74.75");
 }
 
 TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
@@ -244,7 +244,7 @@ TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
         for (std::size_t i = 0; i < c.slots; ++i) j97 += bytes_of(named("SMITH"));
         dir.write("ACME.J97", j97 + std::string(kSlot / 2, 'x'));
         ASSERT_TRUE(record1042_load(ctx, "ACME", false));
-        EXPECT_EQ(g_rec.r1042.form_count, c.count);
+        EXPECT_EQ(ctx.rec.r1042.form_count, c.count);
     }
 }
 
@@ -288,14 +288,14 @@ TEST(S1042Search, KeepsTheFirst500MatchesAndLeavesTheRecordInMemory) {
     list[2] = named("JONES");
     env.forms(list);
     ASSERT_TRUE(s1042_open(ctx, "ACME"));
-    g_rec.r1042s = named("ON SCREEN");
+    ctx.rec.r1042s = named("ON SCREEN");
     env.host.type("smi\r");
     EXPECT_TRUE(s1042_search(ctx));
     ASSERT_EQ(ctx.s1042.matches.size(), 500u);
     EXPECT_EQ(ctx.s1042.matches.front(), 1);
     EXPECT_EQ(ctx.s1042.matches[2], 4);
     EXPECT_EQ(ctx.s1042.matches.back(), 501);
-    EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "ON SCREEN");
+    EXPECT_STREQ(ctx.rec.r1042s.recipient_last_name, "ON SCREEN");
     EXPECT_TRUE(shown(env.host, " Search phrase for recipient last name:"));
 }
 
@@ -325,7 +325,7 @@ TEST(S1042Search, NothingFoundOrEsc) {
 TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     Env env;
     PrepContext& ctx = env.ctx;
-    Record1042& f = g_rec.r1042;
+    Record1042& f = ctx.rec.r1042;
     put(f.agent_name, "ACME CORP"), put(f.agent_street, "1 MAIN ST"), put(f.agent_city, "NEW YORK");
     put(f.agent_idn, "12-3456789"), put(f.agent_state, "CA"), put(f.agent_zip, "90001");
     env.host.type("\x1b");
@@ -341,8 +341,8 @@ TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     EXPECT_STREQ(r.agent_state, "CA");
     EXPECT_STREQ(r.agent_zip, "90001");
     EXPECT_STREQ(r.record_number, "1");
-    EXPECT_EQ(g_rec.r1042.form_count, 1);
-    EXPECT_STREQ(g_rec.r1042.line62_count, "         1");
+    EXPECT_EQ(ctx.rec.r1042.form_count, 1);
+    EXPECT_STREQ(ctx.rec.r1042.line62_count, "         1");
     EXPECT_FALSE(ctx.current.s1042_active);
     EXPECT_TRUE(ctx.current.form1042_active);
     EXPECT_STREQ(toolkit().ed.form_label, "1042  ");
@@ -363,12 +363,12 @@ TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
         Env env;
     PrepContext& ctx = env.ctx;
         c.make(env.dir.path / "ACME.J97");
-        g_rec.r1042.form_count = 2;
+        ctx.rec.r1042.form_count = 2;
         env.host.type(" ");
         ASSERT_TRUE(env.run_screen());
         EXPECT_TRUE(shown(env.host, "Disk error. Error opening file."));
         EXPECT_EQ(env.host.keys_left(), 0u);
-        EXPECT_EQ(g_rec.r1042.form_count, 2);
+        EXPECT_EQ(ctx.rec.r1042.form_count, 2);
         EXPECT_FALSE(ctx.current.s1042_active);
         EXPECT_TRUE(ctx.current.form1042_active);
         EXPECT_FALSE(s1042_is_open(ctx));
@@ -377,8 +377,9 @@ TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
 
 TEST(S1042Screen, AFailedWriteIsToldAndEditingGoesOn) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.dir.write("ACME.J97", "");
-    g_rec.r1042.form_count = 2;
+    ctx.rec.r1042.form_count = 2;
     env.host.key(kScanPgDn).type(" ").type("\x1b").type(" ");  // a box after the page key and after Esc
     {
         FullDisk full;
@@ -394,16 +395,17 @@ TEST(S1042Screen, AFailedWriteIsToldAndEditingGoesOn) {
 
 TEST(S1042Screen, LeavingCountsAndSumsIntoLines62And63) {
     Env env;
+    PrepContext& ctx = env.ctx;
     Record1042S a{}, b{}, c{};
     put(a.line1_income_code, "15"), put(a.line1_gross, "    100.00"), put(a.line1_tax_withheld, "     30.00");
     put(b.line1_income_code, "15"), put(b.line1_gross, "    200.00"), put(b.line1_tax_withheld, "     60.00");
     put(b.line2_income_code, "16"), put(b.line2_gross, "     50.00"), put(b.line2_tax_withheld, "     15.00");
     env.forms({a, b, c});
-    put(g_rec.r1042.form1000_gross, "     25.00");
-    put(g_rec.r1042.form1000_tax, "      5.00");
+    put(ctx.rec.r1042.form1000_gross, "     25.00");
+    put(ctx.rec.r1042.form1000_tax, "      5.00");
     env.host.type("\x1b");
     ASSERT_TRUE(env.run_screen());
-    const Record1042& f = g_rec.r1042;
+    const Record1042& f = ctx.rec.r1042;
     EXPECT_STREQ(f.line62_count, "         3");
     EXPECT_STREQ(f.s1042_gross, "    350.00");
     EXPECT_STREQ(f.s1042_tax, "    105.00");
@@ -458,7 +460,8 @@ TEST(S1042Screen, SameCodesOnBothLinesBlockEsc) {
 
 TEST(S1042Screen, AddCopiesTheAgentAndKeepsStateZipAndMarksOfTheFormShown) {
     Env env;
-    Record1042& f = g_rec.r1042;
+    PrepContext& ctx = env.ctx;
+    Record1042& f = ctx.rec.r1042;
     put(f.agent_name, "ACME CORP"), put(f.agent_street, "1 MAIN ST"), put(f.agent_city, "NEW YORK");
     put(f.agent_idn, "12-3456789"), put(f.agent_state, "CA"), put(f.agent_zip, "90001");
     Record1042S first = named("SMITH");
@@ -469,9 +472,9 @@ TEST(S1042Screen, AddCopiesTheAgentAndKeepsStateZipAndMarksOfTheFormShown) {
     env.host.alt('m').type("A");
     ASSERT_FALSE(env.run_screen());
     EXPECT_EQ(view_of(env.host.dump_text()), "Form # 4 of 4 | ");
-    EXPECT_EQ(g_rec.r1042.form_count, 4);
+    EXPECT_EQ(ctx.rec.r1042.form_count, 4);
     EXPECT_EQ(env.j97().size(), 3 * kSlot);  // the new form is written once it is left
-    const Record1042S& r = g_rec.r1042s;
+    const Record1042S& r = ctx.rec.r1042s;
     EXPECT_STREQ(r.agent_name, "ACME CORP");
     EXPECT_STREQ(r.agent_street, "1 MAIN ST");
     EXPECT_STREQ(r.agent_city, "NEW YORK");
@@ -490,13 +493,14 @@ TEST(S1042Screen, AddCopiesTheAgentAndKeepsStateZipAndMarksOfTheFormShown) {
 
 TEST(S1042Screen, AddIsRefusedAt9999Forms) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.forms({named("SMITH")});
-    g_rec.r1042.form_count = kMaxForms1042S;
+    ctx.rec.r1042.form_count = kMaxForms1042S;
     const std::string before = env.j97();
     env.host.alt('m').type("A").type(" ");
     ASSERT_FALSE(env.run_screen());
     EXPECT_TRUE(shown(env.host, "This file already holds 9999 forms 1042-S, the most"));
-    EXPECT_EQ(g_rec.r1042.form_count, kMaxForms1042S);
+    EXPECT_EQ(ctx.rec.r1042.form_count, kMaxForms1042S);
     EXPECT_EQ(env.j97(), before);
     EXPECT_EQ(view_of(env.host.dump_text()), "Form # 1 of 9999 | SMITH");
 }
@@ -514,12 +518,13 @@ TEST(S1042Screen, DeleteShowsTheRecordThatTookTheSlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         env.forms({named("ONE"), named("TWO"), named("THREE")});
         for (int i = 0; i < c.pages_down; ++i) env.host.key(kScanPgDn);
         env.host.alt('m').type("D");
         ASSERT_FALSE(env.run_screen());
         EXPECT_EQ(view_of(env.host.dump_text()), c.after);
-        EXPECT_EQ(g_rec.r1042.form_count, 2);
+        EXPECT_EQ(ctx.rec.r1042.form_count, 2);
         EXPECT_EQ(env.j97().size(), 3 * kSlot);
     }
 }
@@ -533,9 +538,9 @@ TEST(S1042Screen, DeletingTheOnlyRecordRemovesTheFileAndLeaves) {
     env.host.alt('m').type("D");
     ASSERT_TRUE(env.run_screen());
     EXPECT_FALSE(env.dir.exists("ACME.J97"));
-    EXPECT_EQ(g_rec.r1042.form_count, 0);
-    EXPECT_STREQ(g_rec.r1042.line62_count, "         0");
-    EXPECT_STREQ(g_rec.r1042.s1042_gross, "      0.00");
+    EXPECT_EQ(ctx.rec.r1042.form_count, 0);
+    EXPECT_STREQ(ctx.rec.r1042.line62_count, "         0");
+    EXPECT_STREQ(ctx.rec.r1042.s1042_gross, "      0.00");
     EXPECT_FALSE(ctx.current.s1042_active);
     EXPECT_TRUE(ctx.current.form1042_active);
     // Opening the screen again starts an empty form 1: the deleted form does not come back.
@@ -629,8 +634,9 @@ Record1042 read_return(const TempDir& dir) {
 }
 
 TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -667,8 +673,9 @@ TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
 }
 
 TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -685,8 +692,9 @@ TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
 
 // Amounts of a million and more keep every cent on the forms, in their sums and in Form 1042.
 TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -710,6 +718,7 @@ TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
 }
 
 TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
+    PrepContext ctx;
     struct Case {
         const char* name;
         bool ctrl_c;         // else a hang-up or terminate (SIGHUP/SIGTERM)
@@ -729,7 +738,7 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        records_reset();
+        ctx.rec = PrepRecords{};
         Record1042 existing{};
         put(existing.agent_name, "ACME CORP");
         dir.write("ACME.H97", bytes_of(existing));
@@ -762,8 +771,9 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
 }
 
 TEST(Prep1042Forms1042S, AWrongCountNeverDeletesFormsThatWereNotShown) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     Record1042 r{};
     r.form_count = -1;
     dir.write("ACME.H97", bytes_of(r));

@@ -67,15 +67,15 @@ struct FormsPrint : ::testing::TestWithParam<L> {
     PrepContext ctx;
     FormsPrint() {
         unsetenv("TALVO_LPT1");
-        records_reset();
+        ctx.rec = PrepRecords{};
         ctx.current = CurrentReturn{};
         set(ctx.current.file_name, "ACME");
         dir.write("wdprnt", std::string(wdprnt_for(GetParam()), 8));
-        fill_1042s(g_rec.r1042s, 1);
-        set(g_rec.r1042.agent_name, "Acme Withholding");
-        set(g_rec.r1042.agent_idn, "12-3456789");
-        set(g_rec.r1042.line61_total, "    300.00");
-        set(g_rec.r1042.future_liability_x, "X");
+        fill_1042s(ctx.rec.r1042s, 1);
+        set(ctx.rec.r1042.agent_name, "Acme Withholding");
+        set(ctx.rec.r1042.agent_idn, "12-3456789");
+        set(ctx.rec.r1042.line61_total, "    300.00");
+        set(ctx.rec.r1042.future_liability_x, "X");
     }
     ~FormsPrint() override {
         printer_port_close_all();
@@ -236,7 +236,7 @@ void labels_of(PrepContext& ctx, int count) {
         ASSERT_TRUE(s1042_write_from(ctx, k, r));
     }
     s1042_close(ctx);
-    g_rec.r1042.form_count = std::int16_t(count);
+    ctx.rec.r1042.form_count = std::int16_t(count);
 }
 
 TEST_P(FormsPrint, LabelsBySheet) {
