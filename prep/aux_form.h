@@ -22,7 +22,9 @@ struct AuxForm {
     void (*help)(int page);
     void (*print)(PrepContext& ctx);
 
-    std::array<const FieldDef*, 3> pages() const { return {tables[0].data(), tables[1].data(), tables[2].data()}; }
+    std::array<const FieldDef*, 3> pages() const {
+        return {tables[0].data(), tables[1].data(), tables[2].data()};
+    }
 };
 
 // The form's menu codes.
