@@ -28,7 +28,6 @@
 
 namespace {
 
-
 // Main menu codes.
 enum MenuCode {
     kStart1042S = 2,

@@ -22,9 +22,7 @@
 #include "toolkit/toolkit.h"
 #include "prep/prep_context.h"
 
-
 namespace {
-
 
 enum FormMenuCode { kAdd = 'A', kDelete = 'D', kPrint = 'P', kSearch = 'S' };
 

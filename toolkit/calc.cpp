@@ -19,7 +19,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
 
-
 namespace {
 
 // The keypad picture, 18 rows of 23 code page 437 characters: its own double-line border, the

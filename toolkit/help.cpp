@@ -1,8 +1,8 @@
 #include "toolkit/help.h"
-#include "toolkit/toolkit.h"
 
 #include <cstring>
 
+#include "toolkit/toolkit.h"
 
 void help_request_init() {
     toolkit().help = HelpRequest{};

@@ -15,7 +15,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/toolkit.h"
 
-
 namespace {
 
 // The port text is "0" or "1" (LPT1, LPT2); read for every string printed, so no number parsing.
