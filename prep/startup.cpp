@@ -131,7 +131,10 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
     PrepContext ctx;
     // The key handlers reach this context: they go with it, however the run ends.
     struct ForgetHandlers {
-        ~ForgetHandlers() { toolkit().kbd = KbdHandlers{}; }
+        ~ForgetHandlers() {
+            toolkit().kbd.on_break = nullptr;
+            toolkit().kbd.on_terminate = nullptr;
+        }
     } forget;
     return prep1042_main(ctx, host, argc, argv);
 }
