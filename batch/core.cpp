@@ -37,7 +37,9 @@
 #include "returns/records.h"
 #include "returns/return_store.h"
 #include "prep/return_file.h"
+#include "prep/prep_context.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 struct FilingInfo {
     MagInfo info{};
@@ -141,6 +143,7 @@ void check_totals(const std::string& name, const Record1042& stored, int raw_cou
 }  // namespace
 
 ReturnReport check_return(const std::string& name, const FilingInfo* info) {
+    PrepContext ctx;
     ReturnReport report;
     const auto add = [&](std::string text) { report.findings.push_back({name, 0, {}, std::move(text)}); };
     ReturnLock lock;
@@ -149,12 +152,12 @@ ReturnReport check_return(const std::string& name, const FilingInfo* info) {
         return report;
     }
     std::int16_t raw_count = 0;  // the count Form 1042 holds, before the store mends it
-    if (ReturnStore::load_1042(name.c_str(), g_rec.r1042, &raw_count) != StoreStatus::ok) {
+    if (ReturnStore::load_1042(name.c_str(), ctx.rec.r1042, &raw_count) != StoreStatus::ok) {
         add("no such return here (" + name + ".H97 is missing)");
         return report;
     }
     report.read = true;
-    const Record1042 payer = g_rec.r1042;
+    const Record1042 payer = ctx.rec.r1042;
     const std::int64_t size = regular_file_size(data_file_name(name.c_str(), ".J97"));
     const std::int64_t whole = size > 0 ? size / std::int64_t(sizeof(Record1042S)) : 0;
 
@@ -171,14 +174,14 @@ ReturnReport check_return(const std::string& name, const FilingInfo* info) {
     const bool correction = info && is_x(info->info.correction_x);
     long q_count = 0;
     AmountSum gross, tax;
-    if (payer.form_count > 0 && s1042_open_existing(name.c_str())) {
-        s1042_for_each(payer.form_count, [&](int k, const Record1042S& form) {
+    if (payer.form_count > 0 && s1042_open_existing(ctx, name.c_str())) {
+        s1042_for_each(ctx, payer.form_count, [&](int k, const Record1042S& form) {
             gross.add(form.line1_gross).add(form.line2_gross);
             tax.add(form.line1_tax_withheld).add(form.line2_tax_withheld);
             check_form(name, k, form, payer, correction, q_count, report.findings);
             return true;
         });
-        s1042_close();
+        s1042_close(ctx);
         report.forms = payer.form_count;
     }
     if (payer.form_count > 0) {
@@ -325,13 +328,14 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         std::vector<std::string> further(payers.begin() + 1, payers.end());
         bool any_forms = false;
         for (const std::string& name : payers) {
-            if (!record1042_load(name.c_str(), false)) throw std::string(name + ": no such return here");
-            any_forms = any_forms || g_rec.r1042.form_count > 0;
+            if (ReturnStore::load_1042(name.c_str(), ctx.payer) != StoreStatus::ok)
+                throw std::string(name + ": no such return here");
+            any_forms = any_forms || ctx.payer.form_count > 0;
         }
         if (!any_forms) throw std::string("no Form 1042-S to file");
         if (estimate_disks(further, disk_capacity(ctx.mag.info)) != 1)
             throw std::string("the payers need more than one disk of the capacity the filing information names");
-        record1042_load(payers[0].c_str(), false);
+        ReturnStore::load_1042(payers[0].c_str(), ctx.payer);
         run.free_bytes = free_disk_bytes(run.drive_letter);
         run.output = mag_file_create(run.output_path);
         run.output_bytes = 0;
@@ -339,8 +343,7 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         run.disk_number = 1;
         ok = true;
         for (std::size_t i = 0; ok && i < payers.size(); ++i) {
-            record1042_load(payers[i].c_str(), false);
-            ctx.payer = g_rec.r1042;
+            ReturnStore::load_1042(payers[i].c_str(), ctx.payer);
             ok = writer.file_payer(payers[i], i + 1 == payers.size()) != 0;
         }
         ok = ok && close_disk_file(run) != 0;
@@ -386,15 +389,16 @@ std::string copy_file_name(const std::string& ret, int form, const Record1042S& 
 
 bool recipient_copies(const std::string& name, const std::string& dir, std::vector<CopyFile>& made,
                       std::vector<std::string>& errors, const std::function<void(int n, int count)>& progress) {
+    PrepContext ctx;
     ReturnLock lock;
     if (!lock.take(name)) return errors.push_back(name + ": in use by another program; not read"), false;
-    if (!record1042_load(name.c_str(), false))
+    if (!record1042_load(ctx, name.c_str(), false))
         return errors.push_back(name + ": no such return here (" + name + ".H97 is missing)"), false;
     PrinterConfig config;
     if (!prn_read_config(config))
         return errors.push_back(name + ": no printer chosen here (wdprnt); choose one in prep1042 first"), false;
-    const int count = g_rec.r1042.form_count;
-    if (count > 0 && !s1042_open_existing(name.c_str()))
+    const int count = ctx.rec.r1042.form_count;
+    if (count > 0 && !s1042_open_existing(ctx, name.c_str()))
         return errors.push_back(name + ": " + name + ".J97 cannot be read"), false;
 
     attach_quiet_host();
@@ -414,7 +418,7 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
         explicit Use(DurableNewFiles& f) { g_copy_files = &f; }
         ~Use() { g_copy_files = nullptr; }
     } use(files);
-    s1042_for_each(count, [&](int k, const Record1042S& form) {
+    s1042_for_each(ctx, count, [&](int k, const Record1042S& form) {
         if (progress) progress(k, count);
         CopyFile c;
         c.file = copy_file_name(name, k, form);
@@ -440,9 +444,9 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
         lpt2.set("pdf:" + path);
         bool ok = false;
         try {
-            g_rec.r1042s = form;
+            ctx.rec.r1042s = form;
             PrnJob job;
-            ok = print_1042s_recipient_copies() != 0;
+            ok = print_1042s_recipient_copies(ctx) != 0;
             ok = job.finish() == 0 && ok;
         } catch (const ScriptExhausted&) {
             ok = false;
@@ -452,16 +456,17 @@ bool recipient_copies(const std::string& name, const std::string& dir, std::vect
         else errors.push_back(where + ": " + path + " could not be written");
         return true;
     });
-    s1042_close();
+    s1042_close(ctx);
     files.commit();
     vprint_register_pdf_sink();
     return true;
 }
 
 bool print_return_parts(const std::string& name, unsigned parts, const std::string& pdf, std::string& error) {
+    PrepContext ctx;
     ReturnLock lock;
     if (!lock.take(name)) return error = name + ": in use by another program; not read", false;
-    if (!record1042_load(name.c_str(), false))
+    if (!record1042_load(ctx, name.c_str(), false))
         return error = name + ": no such return here (" + name + ".H97 is missing)", false;
     PrinterConfig config;
     if (!prn_read_config(config))
@@ -478,38 +483,38 @@ bool print_return_parts(const std::string& name, unsigned parts, const std::stri
 
     HeadlessHost& host = attach_quiet_host();
     prn_reset();
-    std::snprintf(g_current.file_name, sizeof g_current.file_name, "%s", name.c_str());
+    std::snprintf(ctx.current.file_name, sizeof ctx.current.file_name, "%s", name.c_str());
     const Env lpt1("TALVO_LPT1"), lpt2("TALVO_LPT2");
     if (!pdf.empty()) {
         printer_port_set_pdf_sink(copy_job);
         lpt1.set("pdf:" + pdf);
         lpt2.set("pdf:" + pdf);
     }
-    const bool forms = g_rec.r1042.form_count > 0;
+    const bool forms = ctx.rec.r1042.form_count > 0;
     bool ok = true;
     try {
         PrnJob job;
         // The first record each command asks for: the first.
         if ((parts & kPrint1042) && (parts & kPrint1042S)) {
             if (forms) host.type("\r");
-            print_return();
+            print_return(ctx);
         } else if (parts & kPrint1042) {
-            prn_command([] {
-                if (prn_ready()) print_1042();
+            prn_command([&ctx] {
+                if (prn_ready()) print_1042(ctx);
             });
         } else if (parts & kPrint1042S) {
             if (forms) host.type("\r");
-            prn_command([] {
-                if (prn_ready()) print_1042s_file();
+            prn_command([&ctx] {
+                if (prn_ready()) print_1042s_file(ctx);
             });
         }
         if (parts & kPrintLabels) {
             if (forms) host.type("\r");
             prn_load_config();
-            print_labels(g_prn.type == PrinterLanguage::Hp);
+            print_labels(ctx, toolkit().prn.type == PrinterLanguage::Hp);
         }
-        if ((parts & kPrint4419) && load_4419()) print_4419();
-        if ((parts & kPrint2758) && load_2758()) print_2758();
+        if ((parts & kPrint4419) && load_4419(ctx)) print_4419(ctx);
+        if ((parts & kPrint2758) && load_2758(ctx)) print_2758(ctx);
         ok = job.finish() == 0;
     } catch (const ScriptExhausted&) {
         ok = false;

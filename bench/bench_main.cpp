@@ -15,6 +15,8 @@
 #include "prep/s1042_screen.h"
 #include "toolkit/form_status.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -44,20 +46,22 @@ void write_forms(int n) {
 }
 
 void BM_Summarize(benchmark::State& state) {
+    PrepContext ctx;
     BenchDir dir;
     HeadlessHost host;
     toolkit_attach(host);
     write_forms(int(state.range(0)));
     for (auto _ : state) {
-        g_rec.r1042.form_count = std::int16_t(state.range(0));
-        s1042_open("BENCH");
-        form1042s_summarize();
+        ctx.rec.r1042.form_count = std::int16_t(state.range(0));
+        s1042_open(ctx, "BENCH");
+        form1042s_summarize(ctx);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Summarize)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state) {
+    PrepContext ctx;
     BenchDir dir;
     write_forms(int(state.range(0)));
     HeadlessHost host;
@@ -65,27 +69,28 @@ void BM_Search(benchmark::State& state) {
     video_init();
     win_init();
     for (auto _ : state) {
-        g_rec.r1042.form_count = std::int16_t(state.range(0));
-        s1042_open("BENCH");
+        ctx.rec.r1042.form_count = std::int16_t(state.range(0));
+        s1042_open(ctx, "BENCH");
         host.type("NAME0999\r");
-        benchmark::DoNotOptimize(s1042_search());
-        s1042_close();
+        benchmark::DoNotOptimize(s1042_search(ctx));
+        s1042_close(ctx);
     }
 }
 BENCHMARK(BM_Search)->Arg(9999)->Unit(benchmark::kMillisecond);
 
 // One key on the Forms 1042-S page: the page is drawn, the key read and the field checked.
 void BM_FormPageKey(benchmark::State& state) {
+    PrepContext ctx;
     HeadlessHost host;
     toolkit_attach(host);
     video_init();
     win_init();
-    const FormEngine engine{form_hook};
-    records_reset();
+    const FormEngine& engine = ctx.engine;
+    ctx.rec = PrepRecords{};
     for (auto _ : state) {
         host.key(kScanPgDn);
-        g_ed.resume_field_alt = kLine1IncomeCodeIndex;
-        benchmark::DoNotOptimize(form_edit(engine, form1042s_page(), 2));
+        toolkit().ed.resume_field_alt = kLine1IncomeCodeIndex;
+        benchmark::DoNotOptimize(form_edit(engine, form1042s_page(ctx), 2));
     }
 }
 BENCHMARK(BM_FormPageKey)->Unit(benchmark::kMicrosecond);

@@ -13,12 +13,15 @@
 #include "prep/return_file.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: talvo_copies_prn NAME OUT.prn\n");
         return 2;
     }
+    PrepContext ctx;
     HeadlessHost host;
     host.polls_see_keys = false;
     toolkit_attach(host);
@@ -26,13 +29,13 @@ int main(int argc, char** argv) {
     win_init();
     ::setenv("TALVO_LPT1", argv[2], 1);
     ::setenv("TALVO_LPT2", argv[2], 1);
-    if (!record1042_load(argv[1], false) || !s1042_open_existing(argv[1])) return 1;
+    if (!record1042_load(ctx, argv[1], false) || !s1042_open_existing(ctx, argv[1])) return 1;
     bool ok = true;
     {
         PrnJob job;
-        s1042_for_each(g_rec.r1042.form_count, [&](int, const Record1042S& form) {
-            g_rec.r1042s = form;
-            ok = print_1042s_recipient_copies() != 0;
+        s1042_for_each(ctx, ctx.rec.r1042.form_count, [&](int, const Record1042S& form) {
+            ctx.rec.r1042s = form;
+            ok = print_1042s_recipient_copies(ctx) != 0;
             return ok;
         });
         ok = job.finish() == 0 && ok;

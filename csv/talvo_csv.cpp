@@ -36,23 +36,23 @@ const ProgramInfo kInfo = {
     "  --separator C    the field separator (default \",\"; \"tab\" for a tab)",
 };
 
-// The return's Form 1042 into memory and the bytes of its form_count Forms 1042-S (a short .J97
+// The return's Form 1042 into r1042 and the bytes of its form_count Forms 1042-S (a short .J97
 // file reads as empty forms, as the entry screen reads it). False when the return does not exist.
-bool load_return(const std::string& name, std::string& forms, std::FILE* err) {
-    if (ReturnStore::load_1042(name.c_str(), g_rec.r1042) != StoreStatus::ok) {
+bool load_return(const std::string& name, Record1042& r1042, std::string& forms, std::FILE* err) {
+    if (ReturnStore::load_1042(name.c_str(), r1042) != StoreStatus::ok) {
         std::fprintf(err, "talvo-csv: %s: no such return here (%s.H97 is missing); create it in prep1042 first\n",
                      name.c_str(), name.c_str());
         return false;
     }
     forms.clear();
-    forms.reserve(std::size_t(g_rec.r1042.form_count) * kSlot);
+    forms.reserve(std::size_t(r1042.form_count) * kSlot);
     ReturnStore j97;
     if (j97.open_existing(name.c_str()) == StoreStatus::ok)
-        j97.for_each(g_rec.r1042.form_count, [&forms](int, const Record1042S& form) {
+        j97.for_each(r1042.form_count, [&forms](int, const Record1042S& form) {
             forms.append(reinterpret_cast<const char*>(&form), kSlot);
             return true;
         });
-    forms.resize(std::size_t(g_rec.r1042.form_count) * kSlot, '\0');
+    forms.resize(std::size_t(r1042.form_count) * kSlot, '\0');
     return true;
 }
 
@@ -66,6 +66,7 @@ const char* forms_word(std::size_t n) { return n == 1 ? "form" : "forms"; }
 
 // The state of an import while the rows are read.
 struct Import {
+    const Record1042& payer;  // the return's Form 1042, whose agent each form is checked against
     const std::string& in;
     std::FILE* err;
     std::string& forms;  // the kept forms, then each new one, with its slot number as the screen sets it
@@ -151,7 +152,7 @@ struct Import {
         if (empty) return true;  // a row with nothing in it is no form
         faults.clear();
         Record1042S form;
-        if (!bad && !form_from_cells(values, g_rec.r1042, form, faults)) bad = true;
+        if (!bad && !form_from_cells(values, payer, form, faults)) bad = true;
         for (const CellFault& f : faults) fault(lines[std::size_t(f.column)], csv_columns()[std::size_t(f.column)].name, f.text);
         if (bad) {
             refused_lines.push_back(row.front().line);
@@ -191,14 +192,15 @@ bool parse_separator(std::string_view value, char& separator) {
 }  // namespace
 
 int csv_export(const std::string& name, const std::string& out_path, char separator, std::FILE* out, std::FILE* err) {
+    Record1042 r1042{};
     std::string forms;
-    if (!load_return(name, forms, err)) return kCsvRefused;
+    if (!load_return(name, r1042, forms, err)) return kCsvRefused;
     std::string text;
-    text.reserve(std::size_t(std::max<int>(g_rec.r1042.form_count, 0) + 1) * 512);  // a row is about 300 bytes
+    text.reserve(std::size_t(std::max<int>(r1042.form_count, 0) + 1) * 512);  // a row is about 300 bytes
     std::vector<std::string> cells;
     for (const CsvColumn& c : csv_columns()) cells.push_back(c.name);
     csv_append_row(text, cells, separator);
-    for (int k = 0; k < g_rec.r1042.form_count; ++k) {
+    for (int k = 0; k < r1042.form_count; ++k) {
         form_to_cells(form_at(forms, k), cells);
         csv_append_row(text, cells, separator);
     }
@@ -223,8 +225,9 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
         std::fprintf(err, "talvo-csv: %s is open in another program; nothing imported\n", name.c_str());
         return kCsvRefused;
     }
+    Record1042 r1042{};
     std::string existing;
-    if (!load_return(name, existing, err)) return kCsvRefused;
+    if (!load_return(name, r1042, existing, err)) return kCsvRefused;
     if (options.replace) existing.clear();
 
     UniqueFile in(fopen_regular(in_path, "rb"));
@@ -236,7 +239,7 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     const std::size_t count = existing.size() / kSlot;
     std::string& forms = existing;
     forms.reserve(std::size_t(kMaxForms1042S) * kSlot);  // the most a return holds: never moved as it fills
-    Import import{in_path, err, forms, std::size_t(kMaxForms1042S) - count, options.separator};
+    Import import{r1042, in_path, err, forms, std::size_t(kMaxForms1042S) - count, options.separator};
     CsvReadError error;
     if (!csv_read(in.get(), options.separator, [&](const CsvRow& row) { return import.on_row(row); }, error)) {
         std::fprintf(err, "%s:%ld: %s\n", in_path.c_str(), error.line, error.text.c_str());
@@ -278,15 +281,15 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
         return kCsvRefused;
     }
     // Form 1042 lines 62 and 63, counted as the entry screen counts them when it is left.
-    g_rec.r1042.form_count = std::int16_t(forms.size() / kSlot);
+    r1042.form_count = std::int16_t(forms.size() / kSlot);
     const std::string h97 = data_file_name(name.c_str(), ".H97");
     ReturnStore store;
     bool saved = store.open_existing(name.c_str()) == StoreStatus::ok;
     if (saved) {
-        if (const std::string told = form1042s_summarize(store, g_rec.r1042); !told.empty())
+        if (const std::string told = form1042s_summarize(store, r1042); !told.empty())
             std::fprintf(err, "talvo-csv: %s: %s\n", h97.c_str(), told.c_str());
         store.close();
-        saved = ReturnStore::save_1042(name.c_str(), g_rec.r1042) == StoreStatus::ok;
+        saved = ReturnStore::save_1042(name.c_str(), r1042) == StoreStatus::ok;
     }
     if (!saved) {
         const int e = errno;
@@ -296,7 +299,7 @@ int csv_import(const std::string& name, const std::string& in_path, const CsvImp
     }
 
     std::fprintf(out, "imported %zu %s; %s now holds %d\n", import.added, forms_word(import.added),
-                 name.c_str(), int(g_rec.r1042.form_count));
+                 name.c_str(), int(r1042.form_count));
     if (refused == 0) return kCsvOk;
     std::string lines;
     for (long l : import.refused_lines) lines += (lines.empty() ? "" : ", ") + std::to_string(l);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "toolkit/line_edit.h"
@@ -76,7 +77,8 @@ constexpr int kVerdictNotNumber = -1, kVerdictNotDate = -2, kVerdictTooLarge = -
 // what is wrong, without the key prompt. Empty for a verdict that has no box.
 std::string verdict_text(int verdict);
 
-using FieldHook = int (*)(const FieldDef* table, char* buffer, int width, int index);
+// The program's checks of a field the cursor leaves: (table, buffer, width, index) to a verdict.
+using FieldHook = std::function<int(const FieldDef* table, char* buffer, int width, int index)>;
 
 // What a program's editor brings: its hook, whether width-8 fields get the date check, which
 // verdicts have a message box (the others re-edit the field silently), and how its line editor

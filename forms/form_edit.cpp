@@ -14,6 +14,7 @@
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ const VerdictBox* box_for(const FormEngine& engine, int verdict) {
     return nullptr;
 }
 
-bool mono() { return g_video.mode == 7; }
+bool mono() { return toolkit().video.mode == 7; }
 
 std::uint8_t colour(int fg, int bg) { return std::uint8_t((bg & 0x0F) << 4 | (fg & 0x0F)); }
 
-std::uint8_t resting_attr() { return std::uint8_t(g_video.normal | 0x08); }
+std::uint8_t resting_attr() { return std::uint8_t(toolkit().video.normal | 0x08); }
 
 std::uint8_t edit_attr(const FieldDef& f) { return mono() ? kMonoHighlight : colour(f.edit_fg, f.edit_bg); }
 
@@ -127,10 +128,10 @@ int field_col(const FieldDef& f) { return f.column + int(std::strlen(f.prompt)) 
 std::string_view field_text(const FieldDef& f) { return {f.buffer, strnlen(f.buffer, std::size_t(f.width))}; }
 
 void write_at(int col, int row, std::string_view text, std::uint8_t attr) {
-    std::uint8_t saved = g_video.attr;
-    g_video.attr = attr;
+    std::uint8_t saved = toolkit().video.attr;
+    toolkit().video.attr = attr;
     win_write(col, row, text);
-    g_video.attr = saved;
+    toolkit().video.attr = saved;
 }
 
 void redraw_resting(const FieldDef& f) {
@@ -139,16 +140,16 @@ void redraw_resting(const FieldDef& f) {
 }
 
 void draw_page(const FieldDef* table, int count) {
-    std::uint8_t frame = mono() ? g_video.normal : kFrameColour;
+    std::uint8_t frame = mono() ? toolkit().video.normal : kFrameColour;
     std::string top(80, char(0xC4)), side(80, ' ');
     top.front() = char(0xD6), top.back() = char(0xB7);
     side.front() = char(0xBA), side.back() = char(0xBA);
     write_at(1, 1, top, frame);
     for (int r = 2; r <= 24; ++r) write_at(1, r, side, frame);
-    for (g_ed.cur_field = 0; g_ed.cur_field < count; ++g_ed.cur_field) {
-        const FieldDef& f = table[g_ed.cur_field];
-        std::uint8_t prompt = mono() ? g_video.normal : colour(f.prompt_fg, f.prompt_bg);
-        if (f.kind == FieldKind::Title) prompt = std::uint8_t(g_video.normal | 0x08);
+    for (toolkit().ed.cur_field = 0; toolkit().ed.cur_field < count; ++toolkit().ed.cur_field) {
+        const FieldDef& f = table[toolkit().ed.cur_field];
+        std::uint8_t prompt = mono() ? toolkit().video.normal : colour(f.prompt_fg, f.prompt_bg);
+        if (f.kind == FieldKind::Title) prompt = std::uint8_t(toolkit().video.normal | 0x08);
         bool status = f.kind == FieldKind::Status;
         if (status) {
             prompt = mono() ? kMonoHighlight : kStatusColour;
@@ -170,9 +171,9 @@ void show_box(const VerdictBox& b, FormCursor& cursor) {
     box.raw_key = b.raw_key;
     msg_box(box, b.lines, b.count);
     // The cursor stays on the field: the key that ended it brings it back.
-    if (!b.hold_unless_up || g_ed.moved_up == 0) {
-        cursor.hold(g_ed.moved_up != 0);
-        g_ed.cur_field = cursor.field();
+    if (!b.hold_unless_up || toolkit().ed.moved_up == 0) {
+        cursor.hold(toolkit().ed.moved_up != 0);
+        toolkit().ed.cur_field = cursor.field();
     }
 }
 
@@ -203,7 +204,7 @@ void form_settle_typing(const FormEngine& engine) {
 }
 
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
-    std::uint8_t saved_attr = g_video.attr;
+    std::uint8_t saved_attr = toolkit().video.attr;
     g_form.typing = nullptr;
     g_form.told.clear();
     win_clear();
@@ -216,11 +217,11 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
     draw_page(table, count);
 
     FormCursor cursor(table, count);
-    if (!cursor.start(start_mode, g_ed.resume_field, g_ed.resume_field_alt)) {
-        g_video.attr = saved_attr;
+    if (!cursor.start(start_mode, toolkit().ed.resume_field, toolkit().ed.resume_field_alt)) {
+        toolkit().video.attr = saved_attr;
         return 1;  // a table without a cursor stop cannot be edited
     }
-    g_ed.cur_field = cursor.field();
+    toolkit().ed.cur_field = cursor.field();
 
     for (;;) {
         const int here = cursor.field();
@@ -228,10 +229,10 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         win_gotoxy(field_col(f), f.row);
         const bool read_only = f.kind == FieldKind::ReadOnly;
         g_form.typing = &f;
-        const UnderscoreRule caller_rule = g_underscore_rule;
-        g_underscore_rule = engine.underscores;
-        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only, &g_ed.moved_up);
-        g_underscore_rule = caller_rule;
+        const UnderscoreRule caller_rule = toolkit().underscore_rule;
+        toolkit().underscore_rule = engine.underscores;
+        int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only, &toolkit().ed.moved_up);
+        toolkit().underscore_rule = caller_rule;
         g_form.typing = nullptr;
 
         // The built-in checks judge what the user typed: a read-only field holds a computed value
@@ -251,7 +252,7 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
             date_normalize(f.buffer);
             redraw_resting(f);
         }
-        int verdict = engine.hook ? engine.hook(table, f.buffer, f.width, g_ed.cur_field) : kAcceptRedraw;
+        int verdict = engine.hook ? engine.hook(table, f.buffer, f.width, toolkit().ed.cur_field) : kAcceptRedraw;
         if (verdict == kAcceptRedraw) {
             redraw_resting(f);
         } else if (verdict != kAccept) {
@@ -269,12 +270,12 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
 
         // Only into an amount the user may type: computed totals keep their figures. Without a
         // result yet there is nothing to paste: the field keeps its value.
-        if (key == kScanAltP && f.width == 10 && !read_only && g_ed.calc_result[0] != '\0')
-            std::snprintf(f.buffer, 11, "%.10s", g_ed.calc_result);
+        if (key == kScanAltP && f.width == 10 && !read_only && toolkit().ed.calc_result[0] != '\0')
+            std::snprintf(f.buffer, 11, "%.10s", toolkit().ed.calc_result);
         int ends = cursor.apply(key, here);
-        g_ed.cur_field = cursor.field();
+        toolkit().ed.cur_field = cursor.field();
         if (ends) {
-            g_video.attr = saved_attr;
+            toolkit().video.attr = saved_attr;
             return ends;
         }
     }

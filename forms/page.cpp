@@ -1,6 +1,7 @@
 #include "forms/page.h"
 
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ const char* PageBuilder::keep(std::string text) {
 }
 
 std::vector<FieldDef> PageBuilder::finish() {
-    status(1, 25, "", g_ed.key_help, 49);
-    status(51, 25, "FORM:", g_ed.form_label, 6);
-    status(63, 25, "FILE:", g_ed.file_label, 12);
+    status(1, 25, "", toolkit().ed.key_help, 49);
+    status(51, 25, "FORM:", toolkit().ed.form_label, 6);
+    status(63, 25, "FILE:", toolkit().ed.file_label, 12);
     return end();
 }
 

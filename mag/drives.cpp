@@ -16,6 +16,7 @@
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 std::int64_t (*g_free_space_probe)(const std::string& dir) = free_space;
 
@@ -90,12 +91,12 @@ std::int32_t free_disk_bytes(char letter) {
 }
 
 int ask_drive_letter() {
-    int h = win_open(10, 5, 45, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(10, 5, 45, 5, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, "Press <RETURN>to continue  <ESCAPE>to abort");
     win_puts(h, 2, 4, "Enter drive letter of disk to copy to: ");
     win_show(h);
     char answer[2] = {};
-    int key = line_edit(answer, 1, 0, g_video.normal, 0);
+    int key = line_edit(answer, 1, 0, toolkit().video.normal, 0);
     win_close(h);
     if (key == kKeyEsc) return -1;
     return static_cast<unsigned char>(answer[0]);
@@ -143,7 +144,7 @@ int change_disk(FilingRun& r) {
     }
     // Only the last disk change keeps its window: a long run of disks must not fill the window stack.
     if (r.disk_window) win_close(r.disk_window);
-    int h = win_open(10, 5, kChangeWidth, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(10, 5, kChangeWidth, 5, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     r.disk_window = h;
     int old_disk = r.disk_number++;
     bell();

@@ -18,6 +18,7 @@
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int run_filing(MagContext& ctx, const std::string& file_name) {
     load_1042(ctx, current);
 
     Progress progress{run};
-    progress.window = win_open(10, 5, kProgressWidth, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+    progress.window = win_open(10, 5, kProgressWidth, 5, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(progress.window, 2, 1, "Determining file sizes.....................................");
     win_show(progress.window);
     long capacity = disk_capacity(ctx.mag.info);
@@ -123,7 +124,7 @@ int run_filing(MagContext& ctx, const std::string& file_name) {
     // The answer is read right after the question.
     win_gotoxy(56, 1);
     char answer[2] = " ";
-    if (line_edit(answer, 1, 0, g_video.reverse, 0) == kKeyEsc) return stop(ctx, writer, progress, file_name);
+    if (line_edit(answer, 1, 0, toolkit().video.reverse, 0) == kKeyEsc) return stop(ctx, writer, progress, file_name);
 
     progress.line(1, "Insert disk # 1 in target drive...........................");
     for (int row = 2; row <= 4; ++row) progress.line(row, "");

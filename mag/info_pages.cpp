@@ -22,6 +22,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -152,8 +153,8 @@ void add(PageBuilder& b, MagInfo& info, const PageLine& l) {
 template <std::size_t N>
 std::vector<FieldDef> page(MagInfo& info, const PageLine (&lines)[N], bool payer_slots = false) {
     PageBuilder b;
-    b.status(2, 1, "FORM:", g_ed.form_label, 6);
-    b.status(62, 1, "FILE:", g_ed.file_label, 12);
+    b.status(2, 1, "FORM:", toolkit().ed.form_label, 6);
+    b.status(62, 1, "FILE:", toolkit().ed.file_label, 12);
     for (const PageLine& l : lines) add(b, info, l);
     if (payer_slots) {
         for (int k = 0; k < kPayerSlots; ++k)
@@ -284,7 +285,7 @@ int filer_hook(MagReturn& mag, char* buffer) {
 }
 
 void pick_payer_file(MagInfo& info, const std::string& file_name) {
-    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
+    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", toolkit().video.normal, toolkit().video.normal);
     char chosen[13] = {};
     if (mag_file_pick("*.H97", chosen) == 1) {
         msg_box({13, 8, 40, 5, "", false},
@@ -313,7 +314,7 @@ int info_pages(MagContext& ctx, const std::string& file_name) {
     char label[13] = {};
     std::memcpy(label, file_name.data(), std::min<std::size_t>(file_name.size(), 12));
     show_file_name(label);
-    std::memcpy(g_ed.form_label, "MAGINF", 7);
+    std::memcpy(toolkit().ed.form_label, "MAGINF", 7);
     const FieldDef* const* pages = mag_pages(ctx.mag.info);
     int index = 0, mode = 0;
     for (;;) {
@@ -322,7 +323,7 @@ int info_pages(MagContext& ctx, const std::string& file_name) {
         if (mode >= 0) continue;
         mode = 2;
         if (key == kScanAltM || key == kKeyEsc) return key;
-        g_ed.resume_field_alt = g_ed.cur_field;
+        toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
         if (key == kFormAltH) help_mag1042(1);
         else if (key == kScanAltC) calculator();
         else if (key == kScanAltL && index == kMagPageCount - 1) pick_payer_file(ctx.mag.info, file_name);

@@ -16,6 +16,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int filer_menu() {
         {"(only valid after processing)", menu_note, 0},
         {"", nullptr, 0},
     };
-    return menu_popup(items, 1, 1, g_video.normal, g_video.reverse);
+    return menu_popup(items, 1, 1, toolkit().video.normal, toolkit().video.reverse);
 }
 
 // Without a Transmitter Control Code the run cannot succeed: the user is told and gets the pages
@@ -60,7 +61,7 @@ bool save_told(const MagReturn& mag) {
 
 // The SWITCHING window stays on the screen, and the program ends with status 0 for the launcher.
 [[noreturn]] void switch_programs() {
-    int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(10, 12, 27, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, "...............SWITCHING");
     win_show(h);
     host_exit(0);
@@ -102,8 +103,8 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
         video_shadow_query();
         win_init();
         help_request_init();
-        g_kbd.on_break = on_break;
-        g_kbd.on_terminate = on_terminate;
+        toolkit().kbd.on_break = on_break;
+        toolkit().kbd.on_terminate = on_terminate;
         mag.file_name = argv[1];
         if (!mag.lock.take(mag.file_name)) {
             box_return_in_use(mag.file_name.c_str());

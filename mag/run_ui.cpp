@@ -10,6 +10,7 @@
 
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 void run_wait_key() {
     cursor_type(0);
@@ -45,13 +46,13 @@ FilingProgress run_progress_window() {
     auto window = std::make_shared<ProgressWindow>();
     FilingProgress p;
     p.payer_begun = [window](const std::string& name) {
-        window->handle = win_open(10, 7, 60, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
+        window->handle = win_open(10, 7, 60, 2, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
         window->painted = false;
         win_puts(window->handle, 2, 1, "File: " + name);
     };
     // A payer's first form and its last are always painted.
     p.form = [window](int n, int count) {
-        Host* host = g_video.host;
+        Host* host = toolkit().video.host;
         const std::int64_t now = host ? host->now_ms() : 0;
         if (window->painted && n != count && now - window->painted_at < kProgressPaintMs) return;
         char line[64];

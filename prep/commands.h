@@ -2,11 +2,13 @@
 // the screen to the main loop, which redraws the page.
 #pragma once
 
+struct PrepContext;
+
 // Printing, the calculator and the auxiliary forms.
 void printer_type_select();
-void print_this_form();
-void print_return();
-void print_labels(bool laser_sheets);
+void print_this_form(PrepContext& ctx);
+void print_return(PrepContext& ctx);
+void print_labels(PrepContext& ctx, bool laser_sheets);
 void calculator();
-void form4419_screen();
-void form2758_screen();
+void form4419_screen(PrepContext& ctx);
+void form2758_screen(PrepContext& ctx);

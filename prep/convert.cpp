@@ -9,6 +9,7 @@
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 bool convert_one(const char* old_name, const char* new_name) {
     if (std::FILE* f = fopen_regular(old_name, "rb")) {
@@ -48,13 +49,13 @@ bool convert_files(const char* pattern, const char* new_ext, std::string_view op
 }
 
 bool convert_prior_year(const char* open_name) {
-    int h = win_open(10, 8, 59, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(10, 8, 59, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 1, "All prior-year files in current directory will be updated");
     win_puts(h, 2, 2, "to current-year format.  Be sure you have backup copies");
     win_puts(h, 2, 3, "of these files before conversion.  PROCEED <Y/N>?");
     win_show(h);
     char answer[2] = "";
-    int key = line_edit(answer, 1, 0, g_video.normal, 0);
+    int key = line_edit(answer, 1, 0, toolkit().video.normal, 0);
     win_close(h);
     if (key == kKeyEsc || (answer[0] != 'Y' && answer[0] != 'y')) return false;
     bool h97 = convert_files("*.H96", ".H97", open_name);

@@ -13,15 +13,15 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
+#include "prep/prep_context.h"
 
-static_assert(sizeof(Record2758) <= sizeof g_aux.snapshot && sizeof(Record4419) <= sizeof g_aux.snapshot);
+static_assert(sizeof(Record2758) <= sizeof AuxState::snapshot && sizeof(Record4419) <= sizeof AuxState::snapshot);
 
 namespace {
 
 std::string blanks(int n) { return std::string(std::size_t(n), ' '); }
 
-std::vector<FieldDef> page1() {
-    Record2758& r = g_rec.r2758;
+std::vector<FieldDef> page1(Record2758& r) {
     const std::string rule = " " + std::string(77, '=');
     PageBuilder b;
     b.label(2, 2, " Form 2758     Application for Extension of Time to File      OMB No 1545-0148")
@@ -61,8 +61,7 @@ constexpr BoxPair kBoxPairs[] = {
     {kBox8725, "] Form 8725", 22, kBox6069, "] Form 6069"},
 };
 
-std::vector<FieldDef> page2() {
-    Record2758& r = g_rec.r2758;
+std::vector<FieldDef> page2(Record2758& r) {
     PageBuilder b;
     b.input(3, 3, "1  An extension of time until", r.extension_date, 12)
         .input(45, 3, ", 19", r.extension_year, 2)
@@ -97,8 +96,7 @@ std::vector<FieldDef> page2() {
     return b.finish();
 }
 
-std::vector<FieldDef> page3() {
-    Record2758& r = g_rec.r2758;
+std::vector<FieldDef> page3(Record2758& r) {
     PageBuilder b;
     b.label(2, 2, " 3  Has an extension of time to file been previously granted for this")
         .input(3, 3, "   tax year?..........  [", r.item3_yes_x, 1)
@@ -244,24 +242,24 @@ constexpr PrintItem kPrint2758[] = {
 
 }  // namespace
 
-const FieldDef* const* form2758_pages() {
-    static const std::array<std::vector<FieldDef>, 3> pages = {page1(), page2(), page3()};
-    static const FieldDef* const tables[3] = {pages[0].data(), pages[1].data(), pages[2].data()};
-    return tables;
+const AuxForm& form2758(PrepContext& ctx) {
+    if (!ctx.form2758) {
+        Record2758& r = ctx.rec.r2758;
+        ctx.form2758.emplace(AuxForm{"2758", ".K97", reinterpret_cast<char*>(&r), sizeof r,
+                                   {page1(r), page2(r), page3(r)}, kMenu2758, help_f2758, print_2758});
+    }
+    return *ctx.form2758;
 }
 
-const AuxForm kForm2758{"2758",        ".K97",    reinterpret_cast<char*>(&g_rec.r2758), sizeof(Record2758),
-                        form2758_pages, kMenu2758, help_f2758,                           print_2758};
+void form_2758(PrepContext& ctx) { aux_form_run(ctx, form2758(ctx)); }
+void clear_2758(PrepContext& ctx) { aux_clear(form2758(ctx)); }
+bool save_2758(PrepContext& ctx) { return aux_save(ctx, form2758(ctx)); }
+bool load_2758(PrepContext& ctx) { return aux_load(ctx, form2758(ctx)); }
 
-void form_2758() { aux_form_run(kForm2758); }
-void clear_2758() { aux_clear(kForm2758); }
-bool save_2758() { return aux_save(kForm2758); }
-bool load_2758() { return aux_load(kForm2758); }
+void form2758_screen(PrepContext& ctx) { form_2758(ctx); }
 
-void form2758_screen() { form_2758(); }
-
-void print_2758() {
-    prn_command([] {
-        if (prn_ready()) print_layout(kPrint2758, &g_rec.r2758);
+void print_2758(PrepContext& ctx) {
+    prn_command([&ctx] {
+        if (prn_ready()) print_layout(kPrint2758, &ctx.rec.r2758);
     });
 }

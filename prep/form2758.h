@@ -5,14 +5,14 @@
 #include "forms/form.h"
 #include "prep/aux_form.h"
 
-extern const AuxForm kForm2758;
+struct PrepContext;
 
-// The field tables of pages 1 to 3.
-const FieldDef* const* form2758_pages();
+// The form over the context's record, made at its first use.
+const AuxForm& form2758(PrepContext& ctx);
 
 // The screen, from the main menu; returns on Esc. The form opens empty.
-void form_2758();
-void clear_2758();
-bool save_2758();
-bool load_2758();
-void print_2758();
+void form_2758(PrepContext& ctx);
+void clear_2758(PrepContext& ctx);
+bool save_2758(PrepContext& ctx);
+bool load_2758(PrepContext& ctx);
+void print_2758(PrepContext& ctx);

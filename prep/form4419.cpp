@@ -12,13 +12,13 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
+#include "prep/prep_context.h"
 
 namespace {
 
 std::string blanks(int n) { return std::string(std::size_t(n), ' '); }
 
-std::vector<FieldDef> page1() {
-    Record4419& r = g_rec.r4419;
+std::vector<FieldDef> page1(Record4419& r) {
     PageBuilder b;
     b.label(3, 2, "Form 4419          APPLICATION FOR FILING INFORMATION", true)
         .label(22, 3, "RETURNS MAGNETICALLY/ELECTRONICALLY", true)
@@ -47,8 +47,7 @@ std::vector<FieldDef> page1() {
     return b.finish();
 }
 
-std::vector<FieldDef> page2() {
-    Record4419& r = g_rec.r4419;
+std::vector<FieldDef> page2(Record4419& r) {
     PageBuilder b;
     b.label(3, 2, "6. Will you be using your TCC only for transmitting requests for extension")
         .input(6, 3, "of time to file?  [", r.item6_yes_x, 1)
@@ -80,8 +79,7 @@ std::vector<FieldDef> page2() {
     return b.finish();
 }
 
-std::vector<FieldDef> page3() {
-    Record4419& r = g_rec.r4419;
+std::vector<FieldDef> page3(Record4419& r) {
     PageBuilder b;
     b.label(3, 2, "9.                            Diskette Parameters", true)
         .label(5, 4, "Type of Media        Hardware     Software/Operating System  Recording Mode")
@@ -178,24 +176,24 @@ constexpr PrintItem kPrint4419[] = {
 
 }  // namespace
 
-const FieldDef* const* form4419_pages() {
-    static const std::array<std::vector<FieldDef>, 3> pages = {page1(), page2(), page3()};
-    static const FieldDef* const tables[3] = {pages[0].data(), pages[1].data(), pages[2].data()};
-    return tables;
+const AuxForm& form4419(PrepContext& ctx) {
+    if (!ctx.form4419) {
+        Record4419& r = ctx.rec.r4419;
+        ctx.form4419.emplace(AuxForm{"4419", ".X97", reinterpret_cast<char*>(&r), sizeof r,
+                                   {page1(r), page2(r), page3(r)}, kMenu4419, help_f4419, print_4419});
+    }
+    return *ctx.form4419;
 }
 
-const AuxForm kForm4419{"4419",        ".X97",    reinterpret_cast<char*>(&g_rec.r4419), sizeof(Record4419),
-                        form4419_pages, kMenu4419, help_f4419,                           print_4419};
+void form_4419(PrepContext& ctx) { aux_form_run(ctx, form4419(ctx)); }
+void clear_4419(PrepContext& ctx) { aux_clear(form4419(ctx)); }
+bool save_4419(PrepContext& ctx) { return aux_save(ctx, form4419(ctx)); }
+bool load_4419(PrepContext& ctx) { return aux_load(ctx, form4419(ctx)); }
 
-void form_4419() { aux_form_run(kForm4419); }
-void clear_4419() { aux_clear(kForm4419); }
-bool save_4419() { return aux_save(kForm4419); }
-bool load_4419() { return aux_load(kForm4419); }
+void form4419_screen(PrepContext& ctx) { form_4419(ctx); }
 
-void form4419_screen() { form_4419(); }
-
-void print_4419() {
-    prn_command([] {
-        if (prn_ready()) print_layout(kPrint4419, &g_rec.r4419);
+void print_4419(PrepContext& ctx) {
+    prn_command([&ctx] {
+        if (prn_ready()) print_layout(kPrint4419, &ctx.rec.r4419);
     });
 }

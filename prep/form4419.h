@@ -5,14 +5,14 @@
 #include "forms/form.h"
 #include "prep/aux_form.h"
 
-extern const AuxForm kForm4419;
+struct PrepContext;
 
-// The field tables of pages 1 to 3.
-const FieldDef* const* form4419_pages();
+// The form over the context's record, made at its first use.
+const AuxForm& form4419(PrepContext& ctx);
 
 // The screen, from the main menu; returns on Esc. The form opens empty.
-void form_4419();
-void clear_4419();
-bool save_4419();
-bool load_4419();
-void print_4419();
+void form_4419(PrepContext& ctx);
+void clear_4419(PrepContext& ctx);
+bool save_4419(PrepContext& ctx);
+bool load_4419(PrepContext& ctx);
+void print_4419(PrepContext& ctx);

@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "forms/form.h"
+#include "returns/records.h"
 #include "returns/s1042_rules.h"
 
-// Recognises the field by which member of g_rec the buffer is (table, width and index are not
+// Recognises the field by which member of rec the buffer is (table, width and index are not
 // needed) and returns its verdict; kAcceptRedraw when no rule objects.
-int form_hook(const FieldDef* table, char* buffer, int width, int index);
+int form_hook(PrepRecords& rec, const FieldDef* table, char* buffer, int width, int index);
 
 // The checks of form_hook without the recomputations it starts: for a caller that puts every
 // field of a form through them and recomputes the form once afterwards.
-int form_field_verdict(char* buffer);
+int form_field_verdict(PrepRecords& rec, char* buffer);

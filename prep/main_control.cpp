@@ -23,10 +23,10 @@
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
-
-const FormEngine kPrepEngine{form_hook};
 
 // Main menu codes.
 enum MenuCode {
@@ -55,7 +55,7 @@ int menu_labels() {
         {" Close menu                      ", nullptr, kExitNoSave},
         {"", nullptr, 0},
     };
-    return menu_popup(items, 31, 12, g_video.normal, g_video.reverse);
+    return menu_popup(items, 31, 12, toolkit().video.normal, toolkit().video.reverse);
 }
 
 int menu_printer() {
@@ -67,7 +67,7 @@ int menu_printer() {
         {" Close menu                      ", nullptr, kCloseMenu},
         {"", nullptr, 0},
     };
-    return menu_popup(items, 31, 8, g_video.normal, g_video.reverse);
+    return menu_popup(items, 31, 8, toolkit().video.normal, toolkit().video.reverse);
 }
 
 const MenuItem kMainMenu[] = {
@@ -105,27 +105,27 @@ const HelpChoice kHelpChoices[] = {
 };
 
 void help_menu() {
-    int code = menu_popup(kHelpMenuItems, 1, 1, g_video.normal, g_video.reverse);
+    int code = menu_popup(kHelpMenuItems, 1, 1, toolkit().video.normal, toolkit().video.reverse);
     for (const HelpChoice& c : kHelpChoices)
         if (c.code == code) c.show(1);
 }
 
-void set_form_labels() {
-    show_file_name(g_current.file_name);
-    std::memcpy(g_ed.form_label, "1042  ", 7);
+void set_form_labels(PrepContext& ctx) {
+    show_file_name(ctx.current.file_name);
+    std::memcpy(toolkit().ed.form_label, "1042  ", 7);
 }
 
 // Opening the file: the status line, then the return from <name>.H97 (a new one when missing).
-void open_file() {
-    set_form_labels();
-    record1042_load(g_current.file_name, true);
-    g_current.return_open = true;
+void open_file(PrepContext& ctx) {
+    set_form_labels(ctx);
+    record1042_load(ctx, ctx.current.file_name, true);
+    ctx.current.return_open = true;
 }
 
 // Leaves the program; with save, only once the return is safely written: after a failed save (the
 // disk-space box has been shown) the user stays on the return with everything typed.
-void exit_to_dos(bool save) {
-    if (save && !record1042_save_and_reset(g_current.file_name)) return;
+void exit_to_dos(PrepContext& ctx, bool save) {
+    if (save && !record1042_save_and_reset(ctx, ctx.current.file_name)) return;
     win_clear();
     host_exit(0);
 }
@@ -134,14 +134,14 @@ enum class AfterDelete { No, Yes };
 
 // The name prompt of Load file and of Delete file. Esc after Load gives back the kept name;
 // after Delete it asks the exit question, and a "no" asks for a name again.
-void name_prompt(AfterDelete after_delete, const char* kept) {
+void name_prompt(PrepContext& ctx, AfterDelete after_delete, const char* kept) {
     for (;;) {
         int prompt;
-        int key = edit_name_in_prompt(44, "PRESS RETURN FOR DIRECTORY", "Name of file to load:", prompt);
+        int key = edit_name_in_prompt(ctx, 44, "PRESS RETURN FOR DIRECTORY", "Name of file to load:", prompt);
         if (key == kKeyEsc) {
             if (after_delete == AfterDelete::No) {
                 win_close(prompt);
-                std::snprintf(g_current.file_name, sizeof g_current.file_name, "%s", kept);
+                std::snprintf(ctx.current.file_name, sizeof ctx.current.file_name, "%s", kept);
                 return;
             }
             if (exit_question()) {
@@ -152,82 +152,82 @@ void name_prompt(AfterDelete after_delete, const char* kept) {
             win_close(prompt);
             continue;
         }
-        if (g_current.file_name[0] == '\0' && key == kKeyEnter) {
+        if (ctx.current.file_name[0] == '\0' && key == kKeyEnter) {
             win_close(prompt);
-            pick_from_directory("      <PRESS ANY KEY>", true);
+            pick_from_directory(ctx, "      <PRESS ANY KEY>", true);
         }
         win_close(prompt);
-        if (file_name_ok(g_current.file_name) && return_lock_taken()) return;
+        if (file_name_ok(ctx.current.file_name) && return_lock_taken(ctx)) return;
     }
 }
 
-void load_file() {
+void load_file(PrepContext& ctx) {
     char kept[13];
-    std::memcpy(kept, g_current.file_name, sizeof kept);
-    g_current.clear_after_save = 1;
+    std::memcpy(kept, ctx.current.file_name, sizeof kept);
+    ctx.current.clear_after_save = 1;
     // Nothing else is opened while this return could not be saved.
-    if (!record1042_save_and_reset(g_current.file_name)) return;
-    g_ed.resume_field = 0;
-    g_current.return_open = false;
-    std::memset(g_current.file_name, 0, sizeof g_current.file_name);
-    name_prompt(AfterDelete::No, kept);
-    open_file();
+    if (!record1042_save_and_reset(ctx, ctx.current.file_name)) return;
+    toolkit().ed.resume_field = 0;
+    ctx.current.return_open = false;
+    std::memset(ctx.current.file_name, 0, sizeof ctx.current.file_name);
+    name_prompt(ctx, AfterDelete::No, kept);
+    open_file(ctx);
 }
 
-void delete_file() {
+void delete_file(PrepContext& ctx) {
     int ch = msg_box({1, 3, 27, 3, "", true, false}, {{2, 2, "DELETE ENTIRE FILE<Y/N>?"}});
     if (ch == 'Y' || ch == 'y') {
-        return_delete(g_current.file_name);
-        g_current.return_open = false;
-        std::memset(g_current.file_name, 0, sizeof g_current.file_name);
-        name_prompt(AfterDelete::Yes, "");
-        open_file();
+        return_delete(ctx, ctx.current.file_name);
+        ctx.current.return_open = false;
+        std::memset(ctx.current.file_name, 0, sizeof ctx.current.file_name);
+        name_prompt(ctx, AfterDelete::Yes, "");
+        open_file(ctx);
     }
     // Answered no: nothing changes, and the return on screen stays as typed.
 }
 
-void switch_to_filer() {
-    int h = win_open(10, 12, 27, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+void switch_to_filer(PrepContext& ctx) {
+    int h = win_open(10, 12, 27, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, "...............SWITCHING");
     win_show(h);
-    g_current.clear_after_save = 0;
+    ctx.current.clear_after_save = 0;
     // The filer reads the return from its file: without a good save the user stays here.
-    if (!record1042_save_and_reset(g_current.file_name)) {
+    if (!record1042_save_and_reset(ctx, ctx.current.file_name)) {
         win_close(h);
         return;
     }
     // The hand-over file holds the whole 13-byte name buffer; its outcome is not looked at.
     // Whatever stands under its name (a link, a FIFO) is replaced, never written through.
-    write_file_atomic(kHandOverFile, g_current.file_name, sizeof g_current.file_name, WriteTarget::Replace);
+    write_file_atomic(kHandOverFile, ctx.current.file_name, sizeof ctx.current.file_name, WriteTarget::Replace);
     host_exit(0);
 }
 
-void main_menu() {
-    switch (menu_popup(kMainMenu, 1, 1, g_video.normal, g_video.reverse)) {
+void main_menu(PrepContext& ctx) {
+    switch (menu_popup(kMainMenu, 1, 1, toolkit().video.normal, toolkit().video.reverse)) {
     case kStart1042S:
-        s1042_screen(g_current.file_name);
-        record1042_save(g_current.file_name);
+        s1042_screen(ctx, ctx.current.file_name, {calculator, [&ctx] { print_this_form(ctx); }});
+        record1042_save(ctx, ctx.current.file_name);
         break;
-    case kLoad: load_file(); break;
-    case kDelete: delete_file(); break;
+    case kLoad: load_file(ctx); break;
+    case kDelete: delete_file(ctx); break;
     case kConvert:
         // Files of the open return were replaced: it is read again as Load would open it.
-        if (convert_prior_year(g_current.file_name)) {
-            g_rec.r1042s = Record1042S{};
-            open_file();
+        if (convert_prior_year(ctx.current.file_name)) {
+            ctx.rec.r1042s = Record1042S{};
+            open_file(ctx);
         }
         break;
     case kHelpMenu: help_menu(); break;
     case kPrinterType: printer_type_select(); break;
-    case kPrintThisForm: print_this_form(); break;
-    case kPrintReturn: print_return(); break;
-    case kLaserLabels: print_labels(true); break;
-    case kDotMatrixLabels: print_labels(false); break;
-    case kApply4419: form4419_screen(); break;
-    case kSwitchToFiler: switch_to_filer(); break;
-    case kExtension: form2758_screen(); break;
+    case kPrintThisForm: print_this_form(ctx); break;
+    case kPrintReturn: print_return(ctx); break;
+    case kLaserLabels: print_labels(ctx, true); break;
+    case kDotMatrixLabels: print_labels(ctx, false); break;
+    case kApply4419: form4419_screen(ctx); break;
+    case kSwitchToFiler: switch_to_filer(ctx); break;
+    case kExtension: form2758_screen(ctx); break;
     case kExitNoSave:
-        if (exit_without_saving_question()) exit_to_dos(false);
+        if (exit_without_saving_question()) exit_to_dos(ctx, false);
         break;
     default: break;  // Close menu, Esc
     }
@@ -235,68 +235,68 @@ void main_menu() {
 
 // What an emergency end saves: the Forms 1042-S screen's work or the Form 4419 or 2758 on screen
 // first, then the return.
-void save_for_emergency() {
-    form_settle_typing(kPrepEngine);
-    if (g_current.s1042_active) s1042_emergency_save();
-    aux_form_emergency_save();
-    if (g_current.return_open) record1042_save(g_current.file_name);
+void save_for_emergency(PrepContext& ctx) {
+    form_settle_typing(ctx.engine);
+    if (ctx.current.s1042_active) s1042_emergency_save(ctx);
+    aux_form_emergency_save(ctx);
+    if (ctx.current.return_open) record1042_save(ctx, ctx.current.file_name);
 }
 
-[[noreturn]] void on_break() {
+[[noreturn]] void on_break(PrepContext& ctx) {
     msg_box({16, 5, 45, 3, "CTRL-C/BREAK", false, false},
             {{2, 1, "You pressed an emergency escape sequence."}, {2, 3, "     << PRESS ANY KEY TO EXIT >>"}});
-    save_for_emergency();
+    save_for_emergency(ctx);
     win_clear();
     host_exit(0);
 }
 
 // The terminal closed or the system is shutting down: save as Ctrl-Break would, without a key.
-[[noreturn]] void on_terminate() {
-    save_for_emergency();
+[[noreturn]] void on_terminate(PrepContext& ctx) {
+    save_for_emergency(ctx);
     host_exit(0);
 }
 
 }  // namespace
 
-void install_break_handlers() {
-    g_kbd.on_break = on_break;
-    g_kbd.on_terminate = on_terminate;
+void install_break_handlers(PrepContext& ctx) {
+    toolkit().kbd.on_break = [&ctx] { on_break(ctx); };
+    toolkit().kbd.on_terminate = [&ctx] { on_terminate(ctx); };
 }
 
-void main_control() {
-    g_s1042_commands = {calculator, print_this_form};
-    open_file();
-    const FieldDef* const* pages = form1042_pages();
+void main_control(PrepContext& ctx) {
+    open_file(ctx);
+    if (!ctx.form1042_pages) ctx.form1042_pages = form1042_pages(ctx.rec.r1042);
+    const Form1042Pages& pages = *ctx.form1042_pages;
     int page = 0;
-    int key = form_edit(kPrepEngine, pages[0], 0);
-    g_current.s1042_active = false;
-    g_current.form1042_active = true;
+    int key = form_edit(ctx.engine, pages[0].data(), 0);
+    ctx.current.s1042_active = false;
+    ctx.current.form1042_active = true;
     for (;;) {
         int mode = form_page_key(key, page, 3);
         if (mode < 0) mode = 0;
         switch (key) {
         case kKeyEsc:
-            g_ed.resume_field = g_ed.cur_field;
-            if (exit_question()) exit_to_dos(true);
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
+            if (exit_question()) exit_to_dos(ctx, true);
             mode = 1;
             break;
         case kScanAltM:
-            g_ed.resume_field = g_ed.cur_field;
-            main_menu();
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
+            main_menu(ctx);
             mode = 1;
             break;
         case kScanAltC:
-            g_ed.resume_field = g_ed.cur_field;
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
             calculator();
             mode = 1;
             break;
         case kFormAltH:
-            g_ed.resume_field = g_ed.cur_field;
+            toolkit().ed.resume_field = toolkit().ed.cur_field;
             help_f1042(1);
             mode = 1;
             break;
         default: break;
         }
-        key = form_edit(kPrepEngine, pages[page], mode);
+        key = form_edit(ctx.engine, pages[page].data(), mode);
     }
 }

@@ -22,8 +22,8 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
-
-FormPrintState g_form_print;
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -295,15 +295,15 @@ const Form1042Layout& form1042_layout_data() {
 // ---------------------------------------------------------------------------------------------
 // The commands.
 
-std::string trimmed_file_name() {
-    std::string name(slot_text(g_current.file_name));
+std::string trimmed_file_name(PrepContext& ctx) {
+    std::string name(slot_text(ctx.current.file_name));
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     return name;
 }
 
 // Opens the .J97 file of the return for the records to print; the disk-error box when it cannot.
-bool open_forms_file() {
-    if (s1042_open_existing(trimmed_file_name().c_str())) return true;
+bool open_forms_file(PrepContext& ctx) {
+    if (s1042_open_existing(ctx, trimmed_file_name(ctx).c_str())) return true;
     box_disk_error();
     return false;
 }
@@ -319,7 +319,7 @@ int first_record_in(int n) {
 struct PauseWindow {
     int h;
     PauseWindow() {
-        h = win_open(15, 13, 50, 2, kFrameSingle, "", g_video.normal, g_video.reverse);
+        h = win_open(15, 13, 50, 2, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
         win_puts(h, 2, 1, "Press SPACEBAR to pause; ANY KEY to continue.");
         win_puts(h, 2, 2, "Press ESCAPE to abort and terminate print cycle.");
         win_show(h);
@@ -336,10 +336,10 @@ std::span<const PrintItem> form1042s_copy_layout(bool copy_a) {
 std::span<const PrintItem> codes_page_layout() { return kCodesPage; }
 std::span<const PrintItem> form1042_layout() { return form1042_layout_data().items; }
 
-int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* copy_line2) {
+int print_1042s_copy(PrepContext& ctx, const char* copy_name, const char* copy_line1, const char* copy_line2) {
     if (!prn_ready()) return 0;
     CopyPrint copy{};
-    copy.rec = g_rec.r1042s;
+    copy.rec = ctx.rec.r1042s;
     s1042_lines_recompute(copy.rec);  // the totals printed are those of the lines printed
     std::string name = std::string(slot_text(copy.rec.recipient_first_name)) + " " +
                        std::string(slot_text(copy.rec.recipient_last_name));
@@ -350,22 +350,22 @@ int print_1042s_copy(const char* copy_name, const char* copy_line1, const char* 
     return print_layout(form1042s_copy_layout(std::strcmp(copy_name, "Copy A") == 0), &copy);
 }
 
-int print_1042s_set() {
+int print_1042s_set(PrepContext& ctx) {
     for (const CopyRow& row : kCopySet) {
-        if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
-        if (prn_puts(g_prn.codes.*row.after)) return 0;
+        if (!print_1042s_copy(ctx, row.name, row.line1, row.line2)) return 0;
+        if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
     if (!print_codes_page()) return 0;
-    return prn_puts(g_prn.codes.ff) ? 0 : 1;
+    return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
-int print_1042s_recipient_copies() {
+int print_1042s_recipient_copies(PrepContext& ctx) {
     for (const CopyRow& row : kCopySet) {
         if (std::strcmp(row.line1, "for Recipient") != 0) continue;
-        if (!print_1042s_copy(row.name, row.line1, row.line2)) return 0;
-        if (prn_puts(g_prn.codes.*row.after)) return 0;
+        if (!print_1042s_copy(ctx, row.name, row.line1, row.line2)) return 0;
+        if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
-    return prn_puts(g_prn.codes.ff) ? 0 : 1;
+    return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
 int print_codes_page() {
@@ -374,69 +374,70 @@ int print_codes_page() {
 }
 
 int ask_first_record() {
-    int h = win_open(17, 8, 46, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(17, 8, 46, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, " Enter number of first record to print: ");
     win_show(h);
     char buf[5] = "1";
-    int key = line_edit(buf, 4, 0, g_video.normal, 0);
+    int key = line_edit(buf, 4, 0, toolkit().video.normal, 0);
     win_close(h);
     if (key == kKeyEsc) return 1;
     return std::atoi(buf);
 }
 
-void show_print_progress(const char* text) {
+void show_print_progress(PrepContext& ctx, const char* text) {
     std::string line = text;
     if (line.size() < 76) line.append(76 - line.size(), '.');
-    g_form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
-    win_puts(g_form_print.progress_window, 2, 2, line);
-    win_show(g_form_print.progress_window);
+    ctx.form_print.progress_window = win_open(1, 1, 80, 3, kFrameSingle, "", toolkit().video.normal,
+                                              toolkit().video.reverse);
+    win_puts(ctx.form_print.progress_window, 2, 2, line);
+    win_show(ctx.form_print.progress_window);
     cursor_type(0);
     cursor_type(1);
 }
 
-int print_1042s_file() {
-    int n = g_rec.r1042.form_count;
+int print_1042s_file(PrepContext& ctx) {
+    int n = ctx.rec.r1042.form_count;
     if (n <= 0) return 1;
-    if (!open_forms_file()) return 0;
+    if (!open_forms_file(ctx)) return 0;
     int first = first_record_in(n);
     int result = 1;
     for (int i = first; i <= n; ++i) {
-        s1042_read(i);
+        s1042_read(ctx, i);
         char text[64];
         std::snprintf(text, sizeof text, "Printing form # %d of %d", i, n);
-        show_print_progress(text);
-        int ok = print_1042s_set();
-        win_close(g_form_print.progress_window);
-        g_form_print.progress_window = -1;
+        show_print_progress(ctx, text);
+        int ok = print_1042s_set(ctx);
+        win_close(ctx.form_print.progress_window);
+        ctx.form_print.progress_window = -1;
         if (!ok) {
             result = 0;
             break;
         }
     }
-    s1042_close();
+    s1042_close(ctx);
     return result;
 }
 
-int print_1042() {
-    form1042_recompute(g_rec.r1042);  // the totals printed are those of the lines printed
-    return print_layout(form1042_layout(), &g_rec.r1042);
+int print_1042(PrepContext& ctx) {
+    form1042_recompute(ctx.rec.r1042);  // the totals printed are those of the lines printed
+    return print_layout(form1042_layout(), &ctx.rec.r1042);
 }
 
-void print_this_form() {
-    prn_command([] {
+void print_this_form(PrepContext& ctx) {
+    prn_command([&ctx] {
         if (!prn_ready()) return;
         PauseWindow pause;
-        if (g_current.s1042_active) print_1042s_set();
-        else if (g_current.form1042_active) print_1042();
+        if (ctx.current.s1042_active) print_1042s_set(ctx);
+        else if (ctx.current.form1042_active) print_1042(ctx);
     });
 }
 
-void print_return() {
-    prn_command([] {
+void print_return(PrepContext& ctx) {
+    prn_command([&ctx] {
         if (!prn_ready()) return;
         PauseWindow pause;
-        if (!print_1042()) return;
-        print_1042s_file();
+        if (!print_1042(ctx)) return;
+        print_1042s_file(ctx);
     });
 }
 
@@ -445,8 +446,8 @@ void printer_type_select() { prn_select_type(); }
 // ---------------------------------------------------------------------------------------------
 // Recipient labels.
 
-LabelLines label_lines() {
-    const Record1042S& r = g_rec.r1042s;
+LabelLines label_lines(PrepContext& ctx) {
+    const Record1042S& r = ctx.rec.r1042s;
     // An empty field (the screen saves empty fields as underscores) prints nothing; any other
     // field as it stands.
     auto field = [](std::string_view text) { return is_blank(text) ? std::string() : std::string(text); };
@@ -476,7 +477,7 @@ namespace {
 
 // 1-up stock: a label every 9 lines, its four lines and five blank ones.
 void print_label_1up(const LabelLines& l) {
-    const std::string& crlf = g_prn.codes.crlf;
+    const std::string& crlf = toolkit().prn.codes.crlf;
     for (const std::string& line : l.line) {
         prn_puts(line);
         prn_puts(crlf);
@@ -487,7 +488,7 @@ void print_label_1up(const LabelLines& l) {
 // One row of a laser sheet; row counts 1 to 7 down the sheet. The rows start on lines 1, 9, 18,
 // 26, 35, 44 and 53 of the sheet.
 void print_label_row(const LabelLines& row, int& row_no) {
-    const std::string& crlf = g_prn.codes.crlf;
+    const std::string& crlf = toolkit().prn.codes.crlf;
     prn_puts(crlf);
     prn_puts(crlf);
     for (const std::string& line : row.line) {
@@ -499,22 +500,22 @@ void print_label_row(const LabelLines& row, int& row_no) {
     if (row_no != 7)
         for (int i = 0; i < 2; ++i) prn_puts(crlf);
     if (row_no == 7) {
-        prn_puts(g_prn.codes.ff);
+        prn_puts(toolkit().prn.codes.ff);
         row_no = 1;
     } else {
         ++row_no;
     }
 }
 
-void print_labels_once(bool laser_sheets) {
-    if (!open_forms_file()) return;
-    int n = g_rec.r1042.form_count;
+void print_labels_once(PrepContext& ctx, bool laser_sheets) {
+    if (!open_forms_file(ctx)) return;
+    int n = ctx.rec.r1042.form_count;
     int first = first_record_in(n);
     int row_no = 1;
     LabelLines left;
     bool holding_left = false;
     for (int j = first; j <= n; ++j) {
-        s1042_read(j);
+        s1042_read(ctx, j);
         win_print_at(16, 10, "Printing form ");
         win_print("1042-S");
         win_print("; label# ");
@@ -522,7 +523,7 @@ void print_labels_once(bool laser_sheets) {
         win_print(" of ");
         win_print(std::to_string(n));
         if (!prn_ready()) break;
-        LabelLines l = label_lines();
+        LabelLines l = label_lines(ctx);
         if (!laser_sheets) {
             print_label_1up(l);
             continue;
@@ -540,13 +541,13 @@ void print_labels_once(bool laser_sheets) {
         holding_left = false;
         bool seventh = row_no == 7;
         print_label_row(left, row_no);
-        if (j == n && !seventh) prn_puts(g_prn.codes.ff);
+        if (j == n && !seventh) prn_puts(toolkit().prn.codes.ff);
     }
-    s1042_close();
+    s1042_close(ctx);
 }
 
 }  // namespace
 
-void print_labels(bool laser_sheets) {
-    prn_command([laser_sheets] { print_labels_once(laser_sheets); });
+void print_labels(PrepContext& ctx, bool laser_sheets) {
+    prn_command([&ctx, laser_sheets] { print_labels_once(ctx, laser_sheets); });
 }

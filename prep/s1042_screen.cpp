@@ -19,13 +19,10 @@
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
-
-S1042ScreenState g_s1042;
-S1042Commands g_s1042_commands;
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
-
-const FormEngine kPrepEngine{form_hook};
 
 enum FormMenuCode { kAdd = 'A', kDelete = 'D', kPrint = 'P', kSearch = 'S' };
 
@@ -37,9 +34,9 @@ const MenuItem kMenu1042S[] = {
     {"", nullptr, 0},
 };
 
-std::vector<FieldDef> build_page() {
-    Record1042S& r = g_rec.r1042s;
-    S1042ScreenState& s = g_s1042;
+std::vector<FieldDef> build_page(PrepContext& ctx) {
+    Record1042S& r = ctx.rec.r1042s;
+    S1042ScreenState& s = ctx.s1042;
     PageBuilder b;
     b.status_label(5, 1, "PGDN for next form in file...PGUP for last form..")
         .status(61, 1, s.status_prompt, s.form_pos_text, 4)
@@ -110,162 +107,159 @@ void copy_slot(char (&to)[N], const char* from) {
     std::snprintf(to, N, "%s", from);
 }
 
-void show_position(int pos, int count) {
+void show_position(PrepContext& ctx, int pos, int count) {
     // Both lie in 0..9999 (the count is kept in that range when a return is read).
-    std::snprintf(g_s1042.form_pos_text, sizeof g_s1042.form_pos_text, "%d", std::clamp(pos, 0, 9999));
-    std::snprintf(g_s1042.form_count_text, sizeof g_s1042.form_count_text, "%d",
+    std::snprintf(ctx.s1042.form_pos_text, sizeof ctx.s1042.form_pos_text, "%d", std::clamp(pos, 0, 9999));
+    std::snprintf(ctx.s1042.form_count_text, sizeof ctx.s1042.form_count_text, "%d",
                   std::clamp(count, 0, 9999));
 }
 
-void show_current() {
-    show_position(g_s1042.current, g_rec.r1042.form_count);
-    std::snprintf(g_rec.r1042s.record_number, sizeof g_rec.r1042s.record_number, "%d", g_s1042.current);
+void show_current(PrepContext& ctx) {
+    show_position(ctx, ctx.s1042.current, ctx.rec.r1042.form_count);
+    std::snprintf(ctx.rec.r1042s.record_number, sizeof ctx.rec.r1042s.record_number, "%d", ctx.s1042.current);
 }
 
-void read_current() {
-    s1042_clear();
-    s1042_read(g_s1042.current);
-    g_s1042.on_screen = g_s1042.current;
+void read_current(PrepContext& ctx) {
+    s1042_clear(ctx);
+    s1042_read(ctx, ctx.s1042.current);
+    ctx.s1042.on_screen = ctx.s1042.current;
 }
 
 // The record on screen is recomputed and written back to its slot.
-void write_on_screen(bool tell = true) {
-    const std::string told = s1042_lines_recompute(g_rec.r1042s);
+void write_on_screen(PrepContext& ctx, bool tell = true) {
+    const std::string told = s1042_lines_recompute(ctx.rec.r1042s);
     if (tell) box_total_too_large(told);
-    s1042_write(g_s1042.on_screen);
+    s1042_write(ctx, ctx.s1042.on_screen);
 }
 
-int edit_from_line1() {
-    g_ed.resume_field_alt = kLine1IncomeCodeIndex;
-    return form_edit(kPrepEngine, form1042s_page(), 2);
+int edit_from_line1(PrepContext& ctx) {
+    toolkit().ed.resume_field_alt = kLine1IncomeCodeIndex;
+    return form_edit(ctx.engine, form1042s_page(ctx), 2);
 }
 
-int resume_after(void (*action)()) {
-    g_ed.resume_field_alt = g_ed.cur_field;
-    action();
-    return form_edit(kPrepEngine, form1042s_page(), 2);
+void run_command(const std::function<void()>& command) {
+    if (command) command();
+}
+
+int resume_after(PrepContext& ctx, const std::function<void()>& action) {
+    toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
+    run_command(action);
+    return form_edit(ctx.engine, form1042s_page(ctx), 2);
 }
 
 void help_1042s() { help_f1042s(1); }
 
-void calculator() {
-    if (g_s1042_commands.calculator) g_s1042_commands.calculator();
+void leave_screen(PrepContext& ctx) {
+    std::memcpy(toolkit().ed.form_label, "1042  ", 7);
+    box_total_too_large(form1042s_summarize(ctx));
+    ctx.current.form1042_active = true;
+    ctx.current.s1042_active = false;
 }
 
-void print_this_form() {
-    if (g_s1042_commands.print_this_form) g_s1042_commands.print_this_form();
-}
-
-void leave_screen() {
-    std::memcpy(g_ed.form_label, "1042  ", 7);
-    box_total_too_large(form1042s_summarize());
-    g_current.form1042_active = true;
-    g_current.s1042_active = false;
-}
-
-void browse_matches() {
-    S1042ScreenState& s = g_s1042;
+void browse_matches(PrepContext& ctx) {
+    S1042ScreenState& s = ctx.s1042;
     copy_slot(s.status_prompt, "FOUND");
     s.match_pos = 1;
-    show_position(s.match_pos, int(s.matches.size()));
-    s1042_read(s.matches[0]);
+    show_position(ctx, s.match_pos, int(s.matches.size()));
+    s1042_read(ctx, s.matches[0]);
     s.on_screen = s.matches[0];
-    int key = edit_from_line1();
+    int key = edit_from_line1(ctx);
     for (;;) {
         bool step = true;
         switch (key) {
-        case kKeyEsc: write_on_screen(); return;
+        case kKeyEsc: write_on_screen(ctx); return;
         case kScanPgDn:
-            write_on_screen();
-            if (s.match_pos < int(s.matches.size())) s1042_read(s.on_screen = s.matches[std::size_t(s.match_pos++)]);
+            write_on_screen(ctx);
+            if (s.match_pos < int(s.matches.size()))
+                s1042_read(ctx, s.on_screen = s.matches[std::size_t(s.match_pos++)]);
             break;
         case kScanPgUp:
-            write_on_screen();
-            if (s.match_pos > 1) s1042_read(s.on_screen = s.matches[std::size_t(--s.match_pos - 1)]);
+            write_on_screen(ctx);
+            if (s.match_pos > 1) s1042_read(ctx, s.on_screen = s.matches[std::size_t(--s.match_pos - 1)]);
             break;
         case kScanAltC:
-            key = resume_after(calculator);
+            key = resume_after(ctx, ctx.s1042.commands.calculator);
             step = false;
             break;
         default: break;
         }
-        show_position(s.match_pos, int(s.matches.size()));
-        if (step) key = edit_from_line1();
+        show_position(ctx, s.match_pos, int(s.matches.size()));
+        if (step) key = edit_from_line1(ctx);
     }
 }
 
 // Add: a new empty form after the last, with the agent of the return. At 9,999 forms the file
 // cannot take another: the addition is refused and nothing changes.
-bool add_form() {
-    Record1042& f = g_rec.r1042;
+bool add_form(PrepContext& ctx) {
+    Record1042& f = ctx.rec.r1042;
     if (f.form_count >= kMaxForms1042S) {
         msg_box({14, 8, 52, 4}, {{2, 1, "This file already holds 9999 forms 1042-S, the most"},
                                  {2, 2, "one file can hold.  Start another file for more."},
                                  {2, 4, "               < PRESS ANY KEY >"}});
         return false;
     }
-    write_on_screen();
+    write_on_screen(ctx);
     f.form_count = std::int16_t(f.form_count + 1);
-    g_s1042.current = f.form_count;
-    show_current();
-    s1042_clear();
-    std::snprintf(g_rec.r1042s.record_number, sizeof g_rec.r1042s.record_number, "%d", g_s1042.current);
-    Record1042S& r = g_rec.r1042s;
+    ctx.s1042.current = f.form_count;
+    show_current(ctx);
+    s1042_clear(ctx);
+    std::snprintf(ctx.rec.r1042s.record_number, sizeof ctx.rec.r1042s.record_number, "%d", ctx.s1042.current);
+    Record1042S& r = ctx.rec.r1042s;
     std::memcpy(r.agent_name, f.agent_name, sizeof r.agent_name);
     std::memcpy(r.agent_street, f.agent_street, sizeof r.agent_street);
     std::memcpy(r.agent_city, f.agent_city, sizeof r.agent_city);
     std::memcpy(r.agent_idn, f.agent_idn, sizeof r.agent_idn);
-    g_s1042.on_screen = g_s1042.current;
+    ctx.s1042.on_screen = ctx.s1042.current;
     return true;
 }
 
 // The form menu; false when the screen must be left (its last form was deleted).
-bool form_menu(const char* name) {
-    S1042ScreenState& s = g_s1042;
-    Record1042& f = g_rec.r1042;
-    int choice = menu_popup(kMenu1042S, 10, 5, g_video.normal, g_video.reverse);
+bool form_menu(PrepContext& ctx, const char* name) {
+    S1042ScreenState& s = ctx.s1042;
+    Record1042& f = ctx.rec.r1042;
+    int choice = menu_popup(kMenu1042S, 10, 5, toolkit().video.normal, toolkit().video.reverse);
     bool read_again = true;
     switch (choice) {
     case kAdd:
-        add_form();
+        add_form(ctx);
         read_again = false;
         break;
     case kDelete:
-        if (s1042_delete(s.current)) {
-            leave_screen();
+        if (s1042_delete(ctx, s.current)) {
+            leave_screen(ctx);
             std::remove(data_file_name(name, ".J97").c_str());
             return false;
         }
         break;
     case kPrint:
-        s1042_write(s.on_screen);
-        print_this_form();
+        s1042_write(ctx, s.on_screen);
+        run_command(ctx.s1042.commands.print_this_form);
         break;
     case kSearch:
-        write_on_screen();
-        if (s1042_search()) browse_matches();
+        write_on_screen(ctx);
+        if (s1042_search(ctx)) browse_matches(ctx);
         break;
     default: read_again = false; break;
     }
     copy_slot(s.status_prompt, "Form #");
     if (s.current > 1 && s.current > f.form_count) --s.current;
-    show_current();
-    if (read_again) read_current();
+    show_current(ctx);
+    if (read_again) read_current(ctx);
     return true;
 }
 
 }  // namespace
 
-const FieldDef* form1042s_page() {
-    static const std::vector<FieldDef> page = build_page();
-    return page.data();
+const FieldDef* form1042s_page(PrepContext& ctx) {
+    if (ctx.s1042_page.empty()) ctx.s1042_page = build_page(ctx);
+    return ctx.s1042_page.data();
 }
 
-bool s1042_delete(int k) {
-    Record1042& f = g_rec.r1042;
-    if (k < f.form_count) s1042_move_down(k + 1, f.form_count);
+bool s1042_delete(PrepContext& ctx, int k) {
+    Record1042& f = ctx.rec.r1042;
+    if (k < f.form_count) s1042_move_down(ctx, k + 1, f.form_count);
     // The vacated last slot gets zero bytes; the file is never shortened.
-    s1042_write_from(f.form_count, Record1042S{});
+    s1042_write_from(ctx, f.form_count, Record1042S{});
     if (f.form_count > 0) f.form_count = std::int16_t(f.form_count - 1);
     return f.form_count == 0;
 }
@@ -278,18 +272,18 @@ bool s1042_name_matches(std::string_view name, std::string_view phrase) {
     return hit != name.end() || phrase.empty();
 }
 
-bool s1042_search() {
-    S1042ScreenState& s = g_s1042;
-    int h = win_open(20, 8, 44, 3, kFrameSingle, "", g_video.normal, g_video.reverse);
+bool s1042_search(PrepContext& ctx) {
+    S1042ScreenState& s = ctx.s1042;
+    int h = win_open(20, 8, 44, 3, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 1, 1, " Search phrase for recipient last name:");
     win_show(h);
     win_gotoxy(2, 2);
     std::memset(s.phrase, 0, sizeof s.phrase);
-    int key = line_edit(s.phrase, 32, 0, g_video.normal, 0);
+    int key = line_edit(s.phrase, 32, 0, toolkit().video.normal, 0);
     win_close(h);
     if (key == kKeyEsc) return false;
     s.matches.clear();
-    s1042_for_each(g_rec.r1042.form_count, [&s](int j, const Record1042S& other) {
+    s1042_for_each(ctx, ctx.rec.r1042.form_count, [&s](int j, const Record1042S& other) {
         if (s1042_name_matches(slot_text(other.recipient_last_name), s.phrase)) s.matches.push_back(j);
         return int(s.matches.size()) < kMaxMatches;
     });
@@ -299,80 +293,81 @@ bool s1042_search() {
     return false;
 }
 
-void s1042_screen(const char* name) {
-    S1042ScreenState& s = g_s1042;
-    Record1042& f = g_rec.r1042;
+void s1042_screen(PrepContext& ctx, const char* name, const S1042Commands& commands) {
+    S1042ScreenState& s = ctx.s1042;
+    Record1042& f = ctx.rec.r1042;
     s = S1042ScreenState{};
-    g_current.s1042_active = true;
-    g_current.form1042_active = false;
-    copy_slot(g_rec.r1042s.record_number, "1");
-    if (!s1042_open(name)) {
+    s.commands = commands;
+    ctx.current.s1042_active = true;
+    ctx.current.form1042_active = false;
+    copy_slot(ctx.rec.r1042s.record_number, "1");
+    if (!s1042_open(ctx, name)) {
         box_disk_error();
-        g_current.form1042_active = true;
-        g_current.s1042_active = false;
+        ctx.current.form1042_active = true;
+        ctx.current.s1042_active = false;
         return;
     }
     if (f.form_count != 0) {
-        s1042_clear();
-        s1042_read(1);
+        s1042_clear(ctx);
+        s1042_read(ctx, 1);
     } else {
         // The first form of the file starts empty: the record in memory may still hold a form
         // that was deleted.
-        g_rec.r1042s = Record1042S{};
-        copy_slot(g_rec.r1042s.record_number, "1");
+        ctx.rec.r1042s = Record1042S{};
+        copy_slot(ctx.rec.r1042s.record_number, "1");
         f.form_count = 1;
     }
     s.current = s.on_screen = 1;
-    show_position(s.current, f.form_count);
-    Record1042S& r = g_rec.r1042s;
+    show_position(ctx, s.current, f.form_count);
+    Record1042S& r = ctx.rec.r1042s;
     s1042_take_agent(r, f);
-    std::memcpy(g_ed.form_label, "1042-S", 7);
+    std::memcpy(toolkit().ed.form_label, "1042-S", 7);
 
-    int key = edit_from_line1();
+    int key = edit_from_line1(ctx);
     for (;;) {
         switch (key) {
         case kScanPgDn:
-            write_on_screen();
+            write_on_screen(ctx);
             if (s.current < f.form_count) {
                 ++s.current;
-                show_current();
-                read_current();
+                show_current(ctx);
+                read_current(ctx);
             }
-            key = edit_from_line1();
+            key = edit_from_line1(ctx);
             break;
         case kScanPgUp:
-            write_on_screen();
+            write_on_screen(ctx);
             if (s.current > 1) --s.current;
-            show_current();
-            read_current();
-            key = form_edit(kPrepEngine, form1042s_page(), 4);
+            show_current(ctx);
+            read_current(ctx);
+            key = form_edit(ctx.engine, form1042s_page(ctx), 4);
             break;
         case kKeyEsc:
-            g_ed.resume_field_alt = g_ed.cur_field;
+            toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
             if (s1042_same_codes(r)) {
                 msg_box({2, 2, 52, 5, "", false}, {{2, 2, kSameCodesText[0]},
                                                    {2, 3, kSameCodesText[1]},
                                                    {2, 4, "             << PRESS ANY KEY >>"}});
-                key = form_edit(kPrepEngine, form1042s_page(), 2);
+                key = form_edit(ctx.engine, form1042s_page(ctx), 2);
                 break;
             }
-            write_on_screen();
-            leave_screen();
+            write_on_screen(ctx);
+            leave_screen(ctx);
             return;
-        case kScanAltC: key = resume_after(calculator); break;
-        case kFormAltH: key = resume_after(help_1042s); break;
+        case kScanAltC: key = resume_after(ctx, ctx.s1042.commands.calculator); break;
+        case kFormAltH: key = resume_after(ctx, help_1042s); break;
         case kScanAltM:
-            g_ed.resume_field_alt = g_ed.cur_field;
-            if (!form_menu(name)) return;
-            key = edit_from_line1();
+            toolkit().ed.resume_field_alt = toolkit().ed.cur_field;
+            if (!form_menu(ctx, name)) return;
+            key = edit_from_line1(ctx);
             break;
-        default: key = edit_from_line1(); break;
+        default: key = edit_from_line1(ctx); break;
         }
     }
 }
 
-void s1042_emergency_save() {
+void s1042_emergency_save(PrepContext& ctx) {
     // The form on screen is written before the forms are counted, so no typing is lost.
-    if (s1042_is_open()) write_on_screen(false);  // an emergency end asks for no key
-    form1042s_summarize();
+    if (s1042_is_open(ctx)) write_on_screen(ctx, false);  // an emergency end asks for no key
+    form1042s_summarize(ctx);
 }

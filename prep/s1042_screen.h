@@ -2,6 +2,7 @@
 // open <name>.J97 file.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -9,7 +10,16 @@
 #include "returns/records.h"
 #include "returns/s1042_rules.h"
 
+struct PrepContext;
+
 constexpr int kMaxMatches = 500;
+
+// The program's commands that the screen reaches: the calculator (Alt+C) and the printing of the
+// form on screen (the form menu's Print). One left empty does nothing.
+struct S1042Commands {
+    std::function<void()> calculator;
+    std::function<void()> print_this_form;
+};
 
 struct S1042ScreenState {
     int current = 1;              // number of the record in memory, 1 to form_count
@@ -20,34 +30,26 @@ struct S1042ScreenState {
     std::vector<int> matches;     // record numbers found by the search
     int match_pos = 0;
     char phrase[33] = {};
+    S1042Commands commands;       // what the program that opened the screen gave it
 };
 
-extern S1042ScreenState g_s1042;
-
 // The page: index 10 is line 1's income code, where editing starts.
-const FieldDef* form1042s_page();
+const FieldDef* form1042s_page(PrepContext& ctx);
 constexpr int kLine1IncomeCodeIndex = 10;
 
 // Deletes record k, moving the following ones down one slot; the file keeps its length. True when
 // no record is left.
-bool s1042_delete(int k);
+bool s1042_delete(PrepContext& ctx, int k);
 // The recipient last-name test of the search: true when the last name holds the phrase anywhere,
 // letters compared without case (an empty phrase matches every name that is not blank).
 bool s1042_name_matches(std::string_view last_name, std::string_view phrase);
 // Asks for a phrase and collects the matching records (at most 500); true when one matched.
-bool s1042_search();
+bool s1042_search(PrepContext& ctx);
 
-// The entry screen of the return's Forms 1042-S; returns when the user leaves it, with the forms
-// counted into Form 1042.
-void s1042_screen(const char* name);
+// The entry screen of the return's Forms 1042-S, with the program's commands; returns when the
+// user leaves it, with the forms counted into Form 1042.
+void s1042_screen(PrepContext& ctx, const char* name, const S1042Commands& commands = {});
 // While the screen is open: writes the form on screen, recounts the forms into Form 1042 and
 // closes the file, as a Ctrl-Break or a hang-up must.
-void s1042_emergency_save();
+void s1042_emergency_save(PrepContext& ctx);
 
-// The program's commands that the screen reaches: the calculator (Alt+C) and the printing of the
-// form on screen (the form menu's Print). The program sets them; one left unset does nothing.
-struct S1042Commands {
-    void (*calculator)() = nullptr;
-    void (*print_this_form)() = nullptr;
-};
-extern S1042Commands g_s1042_commands;

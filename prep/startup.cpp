@@ -15,26 +15,25 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
 constexpr int kSlideSteps = 14;
 constexpr int kSlideStepMs = 40;  // a few hundredths of a second, so the slide is seen to move
 
-// The banner windows, or -1 once closed.
-int g_banner_top = -1, g_banner_text = -1;
-
 void close_window(int& h) {
     if (h >= 0) win_close(h);
     h = -1;
 }
 
-void show_banner() {
-    const std::uint8_t normal = g_video.normal, reverse = g_video.reverse;
-    g_banner_top = win_open(2, 2, 78, 1, kFrameSingle, "", reverse, normal);
-    win_puts(g_banner_top, 2, 1, "TALVO 1997  -  Form 1042 and Forms 1042-S preparation and magnetic filing");
-    win_show(g_banner_top);
-    g_banner_text = win_open(2, 4, 78, 8, kFrameSingle, "TALVO", normal, normal);
+void show_banner(PrepContext& ctx) {
+    const std::uint8_t normal = toolkit().video.normal, reverse = toolkit().video.reverse;
+    ctx.banner_top = win_open(2, 2, 78, 1, kFrameSingle, "", reverse, normal);
+    win_puts(ctx.banner_top, 2, 1, "TALVO 1997  -  Form 1042 and Forms 1042-S preparation and magnetic filing");
+    win_show(ctx.banner_top);
+    ctx.banner_text = win_open(2, 4, 78, 8, kFrameSingle, "TALVO", normal, normal);
     static constexpr struct {
         int row;
         const char* text;
@@ -46,11 +45,11 @@ void show_banner() {
         {6, "information entered from the control screen (a screen version of form 1042)."},
         {8, "<<<<<<<< HAVE YOU FILED YOUR APPLICATION FORM 4419?  DO IT NOW. >>>>>>>>"},
     };
-    for (const auto& l : lines) win_puts(g_banner_text, 2, l.row, l.text);
-    win_show(g_banner_text);
+    for (const auto& l : lines) win_puts(ctx.banner_text, 2, l.row, l.text);
+    win_show(ctx.banner_text);
     for (int i = 0; i < kSlideSteps; ++i) {
-        win_move_down(g_banner_text, 1);
-        g_video.host->sleep_ms(kSlideStepMs);
+        win_move_down(ctx.banner_text, 1);
+        toolkit().video.host->sleep_ms(kSlideStepMs);
     }
     beep_click();
 }
@@ -78,60 +77,73 @@ bool exit_without_saving_question() {
     return ch == 'Y' || ch == 'y';
 }
 
-bool return_lock_taken() {
-    if (g_current.lock.take(g_current.file_name)) return true;
-    box_return_in_use(g_current.file_name);
+bool return_lock_taken(PrepContext& ctx) {
+    if (ctx.current.lock.take(ctx.current.file_name)) return true;
+    box_return_in_use(ctx.current.file_name);
     return false;
 }
 
-void pick_from_directory(const char* press_any_key_line, bool tell_when_none_chosen) {
-    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", g_video.normal, g_video.normal);
-    int r = file_pick("*.H97", g_current.file_name);
-    if (r == 1 || (tell_when_none_chosen && g_current.file_name[0] == '\0'))
+void pick_from_directory(PrepContext& ctx, const char* press_any_key_line, bool tell_when_none_chosen) {
+    int dir = win_open(35, 2, 12, 20, kFrameSingle, "", toolkit().video.normal, toolkit().video.normal);
+    int r = file_pick("*.H97", ctx.current.file_name);
+    if (r == 1 || (tell_when_none_chosen && ctx.current.file_name[0] == '\0'))
         msg_box({24, 8, 40, 5, "", false},
                 {{2, 2, "No Files Available or ESC pressed"}, {2, 3, press_any_key_line}});
     win_close(dir);
 }
 
-int edit_name_in_prompt(int width, const char* first_line, const char* question, int& prompt) {
-    prompt = win_open(20, 8, width, 5, kFrameSingle, "", g_video.normal, g_video.reverse);
+int edit_name_in_prompt(PrepContext& ctx, int width, const char* first_line, const char* question, int& prompt) {
+    prompt = win_open(20, 8, width, 5, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(prompt, 2, 2, first_line);
     win_puts(prompt, 2, 4, question);
     win_show(prompt);
     // The name is typed right after the question, in a field of 8 characters.
-    return line_edit(g_current.file_name, 8, 0, g_video.normal, 0);
+    return line_edit(ctx.current.file_name, 8, 0, toolkit().video.normal, 0);
 }
 
-void startup_prompt_loop() {
+void startup_prompt_loop(PrepContext& ctx) {
     for (;;) {
         int prompt;
-        int key = edit_name_in_prompt(45, "    << PRESS RETURN FOR DIRECTORY >>", "Name of file to load or create:", prompt);
+        int key = edit_name_in_prompt(ctx, 45, "    << PRESS RETURN FOR DIRECTORY >>",
+                                      "Name of file to load or create:", prompt);
         if (key == kKeyEsc && exit_question()) {
-            close_window(g_banner_top);
-            close_window(g_banner_text);
+            close_window(ctx.banner_top);
+            close_window(ctx.banner_text);
             close_window(prompt);
             win_clear();
             host_exit(0);
         }
-        if (g_current.file_name[0] == '\0' && key == kKeyEnter) {
-            close_window(g_banner_top);
-            close_window(g_banner_text);
+        if (ctx.current.file_name[0] == '\0' && key == kKeyEnter) {
+            close_window(ctx.banner_top);
+            close_window(ctx.banner_text);
             close_window(prompt);
             // At start-up only an empty directory is told; Esc in the list just comes back.
-            pick_from_directory("         <PRESS ANY KEY>", false);
+            pick_from_directory(ctx, "         <PRESS ANY KEY>", false);
         }
-        close_window(g_banner_top);
-        close_window(g_banner_text);
+        close_window(ctx.banner_top);
+        close_window(ctx.banner_text);
         close_window(prompt);
-        if (file_name_ok(g_current.file_name) && return_lock_taken()) return;
+        if (file_name_ok(ctx.current.file_name) && return_lock_taken(ctx)) return;
     }
 }
 
 int prep1042_main(Host& host, int argc, const char* const* argv) {
+    PrepContext ctx;
+    // The key handlers reach this context: they go with it, however the run ends.
+    struct ForgetHandlers {
+        ~ForgetHandlers() {
+            toolkit().kbd.on_break = nullptr;
+            toolkit().kbd.on_terminate = nullptr;
+        }
+    } forget;
+    return prep1042_main(ctx, host, argc, argv);
+}
+
+int prep1042_main(PrepContext& ctx, Host& host, int argc, const char* const* argv) {
     try {
         toolkit_attach(host);
-        g_current = CurrentReturn{};
-        g_banner_top = g_banner_text = -1;
+        ctx.current = CurrentReturn{};
+        ctx.banner_top = ctx.banner_text = -1;
         video_init();
         video_shadow_query();
         win_init();
@@ -141,22 +153,22 @@ int prep1042_main(Host& host, int argc, const char* const* argv) {
         bool too_long = named && arg.size() > 12;
 
         // The driver.
-        std::memset(g_current.file_name, 0, sizeof g_current.file_name);
-        install_break_handlers();
+        std::memset(ctx.current.file_name, 0, sizeof ctx.current.file_name);
+        install_break_handlers(ctx);
         win_clear();
         if (named && !too_long) {
-            std::memcpy(g_current.file_name, arg.data(), arg.size());
-            if (return_lock_taken()) main_control();
-            std::memset(g_current.file_name, 0, sizeof g_current.file_name);  // the name is asked for
+            std::memcpy(ctx.current.file_name, arg.data(), arg.size());
+            if (return_lock_taken(ctx)) main_control(ctx);
+            std::memset(ctx.current.file_name, 0, sizeof ctx.current.file_name);  // the name is asked for
         }
         if (too_long) refuse_long_name(arg);
-        show_banner();
-        startup_prompt_loop();
-        main_control();
+        show_banner(ctx);
+        startup_prompt_loop(ctx);
+        main_control(ctx);
     } catch (const ProgramExit& e) {
         // The last print job of each port ends with the program, and so does its hold on the return.
         printer_port_close_all();
-        g_current.lock.release();
+        ctx.current.lock.release();
         return e.status;
     }
 }

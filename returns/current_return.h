@@ -12,5 +12,3 @@ struct CurrentReturn {
     bool return_open = false;   // a return has been loaded: only then may it be saved
     ReturnLock lock;            // keeps other programs off the return named by file_name
 };
-
-extern CurrentReturn g_current;

@@ -33,9 +33,8 @@ constexpr Month kMonths[12] = {
 
 // A month's block: its four deposit periods (ending on the 7th, 15th, 22nd and the last day) and
 // its total. Blocks of the second and third column begin each line with " || ".
-void month_block(PageBuilder& b, int m) {
+void month_block(PageBuilder& b, Record1042& r, int m) {
     const Month& mo = kMonths[m];
-    Record1042& r = g_rec.r1042;
     std::string bar = mo.col == 3 ? "" : " || ";
     const int ends[4] = {7, 15, 22, mo.last_day};
     char text[40];
@@ -53,8 +52,7 @@ void month_block(PageBuilder& b, int m) {
     b.read_only(col, mo.row + 4, b.keep(text), r.month_total[m], 10);
 }
 
-std::vector<FieldDef> page1() {
-    Record1042& r = g_rec.r1042;
+std::vector<FieldDef> page1(Record1042& r) {
     PageBuilder b;
     b.label(2, 2, " 1042      ANNUAL WITHHOLDING TAX RETURN FOR U.S. SOURCE INCOME          1997")
         .label(2, 3, "                         OF FOREIGN PERSONS")
@@ -74,19 +72,18 @@ std::vector<FieldDef> page1() {
         .label(2, 15, " Line  Period  Period   || Line  Period  Period   || Line  Period  Period")
         .label(2, 16, " No   Ending  Liability || No   Ending  Liability || No   Ending  Liability")
         .label(2, 17, kColumnRule.c_str());
-    for (int m : {0, 1, 2}) month_block(b, m);
+    for (int m : {0, 1, 2}) month_block(b, r, m);
     b.label(2, 23, kColumnRule.c_str());
     return b.finish();
 }
 
-std::vector<FieldDef> page2() {
-    Record1042& r = g_rec.r1042;
+std::vector<FieldDef> page2(Record1042& r) {
     PageBuilder b;
-    for (int m : {3, 4, 5}) month_block(b, m);
+    for (int m : {3, 4, 5}) month_block(b, r, m);
     b.label(2, 7, kColumnRule.c_str());
-    for (int m : {6, 7, 8}) month_block(b, m);
+    for (int m : {6, 7, 8}) month_block(b, r, m);
     b.label(2, 13, kColumnRule.c_str());
-    for (int m : {9, 10, 11}) month_block(b, m);
+    for (int m : {9, 10, 11}) month_block(b, r, m);
     b.label(2, 19, kEqualsRule.c_str())
         .read_only(3, 20, "61  Total tax liability (add monthly total lines from above)...", r.line61_total, 10)
         .read_only(2, 21, " 62  Number of form(s) 1042-S filed: (1042-S PREPARED:", r.line62_count, 10)
@@ -96,8 +93,7 @@ std::vector<FieldDef> page2() {
     return b.finish();
 }
 
-std::vector<FieldDef> page3() {
-    Record1042& r = g_rec.r1042;
+std::vector<FieldDef> page3(Record1042& r) {
     PageBuilder b;
     b.label(2, 2, "  Form(s) 1042-S:")
         .read_only(2, 3, "   a Gross income paid", r.s1042_gross, 10)
@@ -131,8 +127,4 @@ std::vector<FieldDef> page3() {
 
 }  // namespace
 
-const FieldDef* const* form1042_pages() {
-    static const std::array<std::vector<FieldDef>, 3> pages = {page1(), page2(), page3()};
-    static const FieldDef* const tables[3] = {pages[0].data(), pages[1].data(), pages[2].data()};
-    return tables;
-}
+Form1042Pages form1042_pages(Record1042& r) { return {page1(r), page2(r), page3(r)}; }

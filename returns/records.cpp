@@ -3,10 +3,6 @@
 #include <cstring>
 #include <iterator>
 
-PrepRecords g_rec;
-
-void records_reset() { g_rec = PrepRecords{}; }
-
 namespace {
 
 #define SLOT(R, m) SlotRun{offsetof(R, m), sizeof(R::m), 1}

@@ -313,13 +313,10 @@ inline void terminate_slots(Record1042S& r) { terminate_slots(&r, kSlots1042S); 
 inline void terminate_slots(Record2758& r) { terminate_slots(&r, kSlots2758); }
 
 // The records of prep1042 in memory: the return, the Form 1042-S on screen, Forms 2758 and 4419.
+// Each program keeps its own set in its context.
 struct PrepRecords {
     Record1042 r1042;
     Record1042S r1042s;
     Record2758 r2758;
     Record4419 r4419;
 };
-extern PrepRecords g_rec;
-
-// Zeroes every record.
-void records_reset();

@@ -19,19 +19,21 @@
 #include "toolkit/form_status.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
 struct FormCase {
-    const AuxForm& form;
+    const AuxForm& (*form)(PrepContext& ctx);
     const char* file;
     char menu_key;  // its main-menu hot key
     const char* pages[3];  // a text found only on that page
 };
 
 const FormCase kForms[] = {
-    {kForm4419, "ACME.X97", 'g', {"APPLICATION FOR FILING", "Type of Return to Be Reported", "Diskette Parameters"}},
-    {kForm2758, "ACME.K97", 'r', {"Certain Excise, Income", "An extension of time until", "State in detail why"}},
+    {form4419, "ACME.X97", 'g', {"APPLICATION FOR FILING", "Type of Return to Be Reported", "Diskette Parameters"}},
+    {form2758, "ACME.K97", 'r', {"Certain Excise, Income", "An extension of time until", "State in detail why"}},
 };
 const FormCase& k4419 = kForms[0];
 const FormCase& k2758 = kForms[1];
@@ -54,10 +56,10 @@ std::string with_agent() {
 }
 
 // The whole program on ACME (whose return exists), with the keys given.
-int run_prep(HeadlessHost& host) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+int run_prep(PrepContext& ctx, HeadlessHost& host) {
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"prep1042", "ACME"};
-    return prep1042_main(host, 2, args);
+    return prep1042_main(ctx, host, 2, args);
 }
 
 // Which page of the form a screen shows (0 when none of them).
@@ -74,34 +76,36 @@ bool shown(const HeadlessHost& host, const char* text) {
 }
 
 TEST(AuxForms, FilesRoundTripByteForByte) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         TempDir dir;
-        records_reset();
-        std::strcpy(g_current.file_name, "ACME");
+        ctx.rec = PrepRecords{};
+        std::strcpy(ctx.current.file_name, "ACME");
         // Every byte differs from its neighbours; each field still ends with its NUL.
-        for (std::size_t i = 0; i < c.form.size; ++i) c.form.record[i] = char(' ' + (i * 7) % 90);
-        for (const FieldDef* f : fields_of(c.form)) f->buffer[f->width] = '\0';
-        const std::string written = record_bytes(c.form);
-        ASSERT_TRUE(aux_save(c.form));
+        for (std::size_t i = 0; i < c.form(ctx).size; ++i) c.form(ctx).record[i] = char(' ' + (i * 7) % 90);
+        for (const FieldDef* f : fields_of(c.form(ctx))) f->buffer[f->width] = '\0';
+        const std::string written = record_bytes(c.form(ctx));
+        ASSERT_TRUE(aux_save(ctx, c.form(ctx)));
         EXPECT_EQ(dir.read(c.file), written);
-        aux_clear(c.form);
-        EXPECT_EQ(record_bytes(c.form), std::string(c.form.size, '\0'));
-        ASSERT_TRUE(aux_load(c.form));
-        EXPECT_EQ(record_bytes(c.form), written);
+        aux_clear(c.form(ctx));
+        EXPECT_EQ(record_bytes(c.form(ctx)), std::string(c.form(ctx).size, '\0'));
+        ASSERT_TRUE(aux_load(ctx, c.form(ctx)));
+        EXPECT_EQ(record_bytes(c.form(ctx)), written);
     }
 }
 
 TEST(AuxForms, DamagedFilesOpenAndSaveAtTheirSize) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         const struct {
             const char* name;
             std::string bytes;
         } files[] = {
             {"short", "SHORT NAME"},
-            {"long", std::string(c.form.size + 100, 'L')},
-            {"no NUL in any slot", std::string(c.form.size, 'Q')},
-            {"bytes 0xFF", std::string(c.form.size, '\xFF')},
+            {"long", std::string(c.form(ctx).size + 100, 'L')},
+            {"no NUL in any slot", std::string(c.form(ctx).size, 'Q')},
+            {"bytes 0xFF", std::string(c.form(ctx).size, '\xFF')},
             {"empty", ""},
         };
         for (const auto& f : files) {
@@ -115,10 +119,10 @@ TEST(AuxForms, DamagedFilesOpenAndSaveAtTheirSize) {
             host.alt('m').type("l");                         // Load
             host.alt('m').type("s");                         // Save
             host.type("\x1b").type("\x1bY");
-            EXPECT_EQ(run_prep(host), 0);
-            EXPECT_EQ(dir.read(c.file).size(), c.form.size);
+            EXPECT_EQ(run_prep(ctx, host), 0);
+            EXPECT_EQ(dir.read(c.file).size(), c.form(ctx).size);
             // The loaded fields end at their slots' ends, and the page shows them.
-            for (const FieldDef* d : fields_of(c.form)) EXPECT_LE(std::strlen(d->buffer), std::size_t(d->width));
+            for (const FieldDef* d : fields_of(c.form(ctx))) EXPECT_LE(std::strlen(d->buffer), std::size_t(d->width));
             if (f.bytes == "SHORT NAME") {
                 EXPECT_TRUE(shown(host, "SHORT NAME"));
             }
@@ -128,6 +132,7 @@ TEST(AuxForms, DamagedFilesOpenAndSaveAtTheirSize) {
 }
 
 TEST(AuxForms, PageKeys) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         TempDir dir;
@@ -143,7 +148,7 @@ TEST(AuxForms, PageKeys) {
         const int page3_fields = c.menu_key == 'g' ? 10 : 8;
         for (int i = 0; i < page3_fields; ++i) host.type("\r");  // Enter on its last field: page 1
         host.type("\x1b").type("\x1bY");
-        EXPECT_EQ(run_prep(host), 0);
+        EXPECT_EQ(run_prep(ctx, host), 0);
         std::vector<int> pages;
         for (const std::string& s : host.screens) pages.push_back(page_of(c, s));
         // The screens at the waits: the main page, the menu, then the form at each key above.
@@ -157,12 +162,13 @@ TEST(AuxForms, PageKeys) {
         const auto& before = host.cursors[7];
         EXPECT_TRUE(last.row > before.row || (last.row == before.row && last.col > before.col));
         // The status line names the form, and the return's label comes back after it.
-        EXPECT_NE(host.screens[2].find(std::string("FORM: ") + c.form.label), std::string::npos);
+        EXPECT_NE(host.screens[2].find(std::string("FORM: ") + c.form(ctx).label), std::string::npos);
         EXPECT_NE(host.screens.back().find("FORM: 1042  "), std::string::npos);
     }
 }
 
 TEST(AuxForms, OpensWithTheSavedFormAndLoadKeepsTypingWhenNoFile) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         TempDir dir;
@@ -176,9 +182,9 @@ TEST(AuxForms, OpensWithTheSavedFormAndLoadKeepsTypingWhenNoFile) {
         host.alt('m').type(open).type("\x1b");  // opens with the saved form
         host.alt('m').type(open).alt('m').type("l").type("\x1b");  // Load reads it again
         host.type("\x1bY");
-        EXPECT_EQ(run_prep(host), 0);
+        EXPECT_EQ(run_prep(ctx, host), 0);
         EXPECT_TRUE(shown(host, "Disk error. Error opening file."));
-        ASSERT_EQ(dir.read(c.file).size(), c.form.size);
+        ASSERT_EQ(dir.read(c.file).size(), c.form(ctx).size);
         EXPECT_EQ(dir.read(c.file).substr(0, 12), std::string("TYPED FIRST\0", 12));
         // The waits: 0-1 open, 2-12 the typing, 13-15 Load and its box, 16-18 Save and Esc, 19-21
         // the second opening, 22-26 the third with Load.
@@ -187,12 +193,13 @@ TEST(AuxForms, OpensWithTheSavedFormAndLoadKeepsTypingWhenNoFile) {
         EXPECT_EQ(page_of(c, host.screens[21]), 1);
         EXPECT_NE(host.screens[21].find("TYPED FIRST"), std::string::npos);  // opened with it
         EXPECT_NE(host.screens[26].find("TYPED FIRST"), std::string::npos);  // loaded
-        EXPECT_FALSE(shown(host, (std::string("SAVE FORM ") + c.form.label).c_str()));  // nothing unsaved
+        EXPECT_FALSE(shown(host, (std::string("SAVE FORM ") + c.form(ctx).label).c_str()));  // nothing unsaved
         EXPECT_EQ(host.keys_left(), 0u);
     }
 }
 
 TEST(AuxForms, EscWithUnsavedTypingAsksWhetherToSave) {
+    PrepContext ctx;
     const struct {
         const char* name;
         std::string saved;  // the file before; empty: none
@@ -212,7 +219,7 @@ TEST(AuxForms, EscWithUnsavedTypingAsksWhetherToSave) {
             TempDir dir;
             dir.write("ACME.H97", with_agent());
             if (!e.saved.empty()) {
-                std::string bytes(c.form.size, '\0');
+                std::string bytes(c.form(ctx).size, '\0');
                 dir.write(c.file, bytes.replace(0, e.saved.size(), e.saved));
             }
             HeadlessHost host;
@@ -220,12 +227,12 @@ TEST(AuxForms, EscWithUnsavedTypingAsksWhetherToSave) {
             host.alt('m').type(std::string(1, c.menu_key)).type("TYPED").type("\x1b").type(e.answers);
             host.alt('m').type(std::string(1, c.menu_key)).type("\x1b");  // open again, leave untouched
             host.type("\x1bY");
-            EXPECT_EQ(run_prep(host), 0);
-            EXPECT_TRUE(shown(host, (std::string("SAVE FORM ") + c.form.label + "<Y/N>?").c_str()));
+            EXPECT_EQ(run_prep(ctx, host), 0);
+            EXPECT_TRUE(shown(host, (std::string("SAVE FORM ") + c.form(ctx).label + "<Y/N>?").c_str()));
             if (e.file_after) {
                 ASSERT_TRUE(dir.exists(c.file));
                 EXPECT_STREQ(dir.read(c.file).c_str(), e.file_after);
-                EXPECT_EQ(dir.read(c.file).size(), c.form.size);
+                EXPECT_EQ(dir.read(c.file).size(), c.form(ctx).size);
             } else {
                 EXPECT_FALSE(dir.exists(c.file));
             }
@@ -235,10 +242,11 @@ TEST(AuxForms, EscWithUnsavedTypingAsksWhetherToSave) {
 }
 
 TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
-        records_reset();
-        std::strcpy(g_current.file_name, "ACME");
+        ctx.rec = PrepRecords{};
+        std::strcpy(ctx.current.file_name, "ACME");
         {
             TempDir dir;
             dir.write(c.file, "OLD");
@@ -247,7 +255,7 @@ TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
             s.host.type(" ");
             {
                 FullDisk full;
-                EXPECT_FALSE(aux_save(c.form));
+                EXPECT_FALSE(aux_save(ctx, c.form(ctx)));
             }
             EXPECT_NE(s.host.screens.at(0).find("Insufficient disk space.  Data may be lost."), std::string::npos);
             EXPECT_EQ(dir.read(c.file), "OLD");
@@ -259,7 +267,7 @@ TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
             Screen s;
             s.host.record_screens = true;
             s.host.type(" ");
-            EXPECT_FALSE(aux_save(c.form));
+            EXPECT_FALSE(aux_save(ctx, c.form(ctx)));
             EXPECT_NE(s.host.screens.at(0).find("Disk error. Error opening file."), std::string::npos);
             EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.file));
         }
@@ -267,6 +275,7 @@ TEST(AuxForms, AFailedSaveShowsItsBoxAndKeepsTheOldFile) {
 }
 
 TEST(AuxForms, Form2758BoxRulesAndBalanceDueOnScreen) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent());
     HeadlessHost host;
@@ -283,10 +292,10 @@ TEST(AuxForms, Form2758BoxRulesAndBalanceDueOnScreen) {
     for (int i = 0; i < 5; ++i) host.type("\r");  // line 5a
     host.type("1000\r").type("250\r");
     host.type("\x1bn").type("\x1bY");  // left unsaved
-    EXPECT_EQ(run_prep(host), 0);
+    EXPECT_EQ(run_prep(ctx, host), 0);
     EXPECT_TRUE(shown(host, "Please enter  X (or x) only."));
     EXPECT_TRUE(shown(host, "You marked TWO boxes"));
-    const Record2758& r = g_rec.r2758;
+    const Record2758& r = ctx.rec.r2758;
     EXPECT_STREQ(r.line1_forms[kBox1042S], "X");
     EXPECT_STREQ(r.line1_forms[kBox706GSD], "x");
     EXPECT_STREQ(r.initial_return_x, "X");
@@ -297,6 +306,7 @@ TEST(AuxForms, Form2758BoxRulesAndBalanceDueOnScreen) {
 }
 
 TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
+    PrepContext ctx;
     const struct {
         const char* name;
         bool terminate;
@@ -315,7 +325,7 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
             SCOPED_TRACE(std::string(c.file) + ": " + e.name);
             TempDir dir;
             dir.write("ACME.H97", with_agent());
-            std::string saved(c.form.size, '\0');
+            std::string saved(c.form(ctx).size, '\0');
             saved.replace(0, 5, "SAVED");
             dir.write(c.file, saved);
             HeadlessHost host;
@@ -325,9 +335,9 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
                 host.terminate();
             else
                 host.ctrl_c().type(" ");
-            EXPECT_EQ(run_prep(host), 0);
+            EXPECT_EQ(run_prep(ctx, host), 0);
             const std::string after = dir.read(c.file);
-            EXPECT_EQ(after.size(), c.form.size);
+            EXPECT_EQ(after.size(), c.form(ctx).size);
             EXPECT_STREQ(after.c_str(), e.file_after);
             EXPECT_TRUE(dir.exists("ACME.H97"));
             EXPECT_EQ(host.keys_left(), 0u);
@@ -336,6 +346,7 @@ TEST(AuxForms, EmergencyEndSavesTheFormOnScreen) {
 }
 
 TEST(AuxForms, CalculatorOnAFormPageAndPasteIntoLine5a) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent());
     HeadlessHost host;
@@ -345,8 +356,8 @@ TEST(AuxForms, CalculatorOnAFormPageAndPasteIntoLine5a) {
     host.alt('c').type("\r").type("12.5\r+").type("\x1b");   // the calculator, back on line 5a
     host.alt('p').type("\r");                                 // pasted, then on to 5b
     host.type("\x1bn").type("\x1bY");
-    EXPECT_EQ(run_prep(host), 0);
-    EXPECT_STREQ(g_rec.r2758.line5a_tax, "     12.50");
+    EXPECT_EQ(run_prep(ctx, host), 0);
+    EXPECT_STREQ(ctx.rec.r2758.line5a_tax, "     12.50");
     EXPECT_EQ(host.keys_left(), 0u);
 }
 
@@ -375,17 +386,18 @@ void fill_sample(const AuxForm& f) {
 }
 
 TEST(AuxForms, GoldenPrintsOnAnEpson) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.file);
         TempDir dir;
         epson_printer(dir);
         Screen s;
         s.host.polls_see_keys = false;
-        records_reset();
-        fill_sample(c.form);
-        c.form.print();
+        ctx.rec = PrepRecords{};
+        fill_sample(c.form(ctx));
+        c.form(ctx).print(ctx);
         const std::string bytes = dir.read("LPT1.PRN");
-        expect_golden(std::string("print") + c.form.label + "_epson.prn", bytes);
+        expect_golden(std::string("print") + c.form(ctx).label + "_epson.prn", bytes);
         // The lines: 54 for Form 4419, 60 for Form 2758; each form ends its sheet with one form
         // feed, so the next print starts on a sheet of its own.
         std::size_t lines = 0;
@@ -397,16 +409,17 @@ TEST(AuxForms, GoldenPrintsOnAnEpson) {
 }
 
 TEST(AuxForms, EscWhilePrintingStopsWithoutAFormFeed) {
+    PrepContext ctx;
     TempDir dir;
     epson_printer(dir);
     Screen s;
-    records_reset();
-    fill_sample(kForm4419);
-    print_4419();
+    ctx.rec = PrepRecords{};
+    fill_sample(form4419(ctx));
+    print_4419(ctx);
     const std::string whole = dir.read("LPT1.PRN");
     std::filesystem::remove(dir.path / "LPT1.PRN");
     s.host.idle(20).type("\x1b");  // Esc comes while the 21st string goes out
-    print_4419();
+    print_4419(ctx);
     const std::string stopped = dir.read("LPT1.PRN");
     EXPECT_GT(stopped.size(), 100u);
     EXPECT_LT(stopped.size(), whole.size() / 2);
@@ -416,17 +429,18 @@ TEST(AuxForms, EscWhilePrintingStopsWithoutAFormFeed) {
 }
 
 TEST(AuxForms, GoldenPages) {
+    PrepContext ctx;
     for (const FormCase& c : kForms) {
         for (int page = 0; page < 3; ++page) {
             SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(page + 1));
             Screen s;
-            records_reset();
-            std::strcpy(g_ed.form_label, c.form.label);
-            std::strcpy(g_ed.file_label, "        ACME");
+            ctx.rec = PrepRecords{};
+            std::strcpy(toolkit().ed.form_label, c.form(ctx).label);
+            std::strcpy(toolkit().ed.file_label, "        ACME");
             s.host.record_screens = true;
             s.host.type("\x1b");
-            form_edit(FormEngine{nullptr}, c.form.pages()[page], 0);
-            expect_golden(std::string("form") + c.form.label + "_page" + std::to_string(page + 1) + ".txt",
+            form_edit(FormEngine{nullptr}, c.form(ctx).pages()[page], 0);
+            expect_golden(std::string("form") + c.form(ctx).label + "_page" + std::to_string(page + 1) + ".txt",
                           s.host.screens.at(0));
         }
     }

@@ -15,6 +15,7 @@
 #include "text/format.h"
 #include "tests/mag_fixture.h"
 #include "tests/pdf_text.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ std::string screens_file(const std::vector<std::pair<std::string, std::vector<Re
     HeadlessHost host;
     host.polls_see_keys = false;
     host.alt('m').type("b").type("A\r  ").type("\x1b");
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"magmedia", payers[0].first.c_str()};
     EXPECT_EQ(magmedia_main(host, 2, args), 0);
     return dir.read("A/1042TAX");
@@ -413,7 +414,7 @@ TEST(BatchPrint, TheMenusBytesAndAPdfPerReturn) {
         HeadlessHost host;
         host.polls_see_keys = false;
         host.alt('m').type("p").type("p").type("\r");
-        g_help_dir_override = TALVO_HELP_BUILD_DIR;
+        toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
         const char* argv[] = {"prep1042", "ACME"};
         EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
         menus = dir.read("LPT1.PRN");

@@ -12,6 +12,7 @@
 #include "toolkit/calc.h"
 #include "toolkit/form_status.h"
 #include "toolkit/printer.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ TEST(CalcFormat, BothPrecisionsLimitsAndNegatives) {
         {'4', -99995000, "-9999.5000", false},
     };
     for (const Case& c : cases) {
-        g_calc.precision = c.precision;
+        toolkit().calc.precision = c.precision;
         const int bells = s.host.bells;
         EXPECT_EQ(calc_format(c.value), c.shown) << c.value;
         EXPECT_EQ(s.host.bells - bells, c.bell ? 1 : 0) << c.value;
     }
-    g_calc = CalcState{};
+    toolkit().calc = CalcState{};
 }
 
 // Types a key script: '~' stands for F4, '^' for Alt+P, every other character for itself.
@@ -69,7 +70,7 @@ std::string run(Screen& s, std::string_view keys) {
     script(s, "\x1b");
     calc_run();
     EXPECT_EQ(s.host.keys_left(), 0u) << keys;
-    return g_ed.calc_result;
+    return toolkit().ed.calc_result;
 }
 
 TEST(Calc, OperationTable) {
@@ -104,7 +105,7 @@ TEST(Calc, OperationTable) {
     };
     for (const Case& c : cases) {
         Screen s;
-        g_ed = FormStatus{};
+        toolkit().ed = FormStatus{};
         EXPECT_EQ(run(s, c.keys), c.result) << c.name;
         EXPECT_EQ(s.host.bells, c.bells) << c.name;
     }
@@ -126,7 +127,7 @@ TEST(Calc, KeypadPictureAndPrecisionToggle) {
 
 TEST(Calc, ResultOutlivesTheCalculatorAndPastes) {
     Screen s;
-    g_ed = FormStatus{};
+    toolkit().ed = FormStatus{};
     EXPECT_EQ(run(s, "12.5\r+"), "     12.50");
     // Alt+P in the entry at the next opening recalls it; 2 more make 14.50.
     EXPECT_EQ(run(s, "^+2\r+"), "     14.50");
@@ -224,7 +225,7 @@ TEST(CalcTape, FormFeedAfterLine60AndRefusedOperationsLeaveNoLine) {
     for (int i = 0; i < 55; ++i) expected += line;
     expected += "\f" + line + "\r\n   __________\r\n        56.00   TOTAL\f";
     EXPECT_EQ(tape.substr(first_line), expected);
-    EXPECT_STREQ(g_ed.calc_result, "     56.00");
+    EXPECT_STREQ(toolkit().ed.calc_result, "     56.00");
 }
 
 TEST(CalcTape, WithoutATapeOnlyPSendsAFormFeed) {

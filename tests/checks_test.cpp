@@ -14,6 +14,7 @@
 #include "returns/checks.h"
 #include "platform/headless_host.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

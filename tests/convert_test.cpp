@@ -14,6 +14,8 @@
 #include "returns/records.h"
 #include "prep/return_file.h"
 #include "tests/test_support.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ TEST(Convert, RenamesThePriorYearFilesOfTheDirectory) {
         convert_prior_year("");
         // Nothing is shown after the question, not even for the failed rename.
         EXPECT_EQ(s.host.key_waits, 1);
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
         EXPECT_EQ(listing(dir), c.after);
         if (c.after.count("ACME.H97") && c.after.at("ACME.H97") == "<dir>") {
             EXPECT_EQ(dir.read("ACME.H97/inside"), "kept");
@@ -87,14 +89,15 @@ TEST(Convert, RenamesThePriorYearFilesOfTheDirectory) {
 }
 
 TEST(Convert, TheConvertedReturnIsFoundUnderItsName) {
+    PrepContext ctx;
     TempDir dir;
     Record1042 r{};
     r.form_count = 2;
     dir.write("acme.h96", std::string(reinterpret_cast<const char*>(&r), sizeof r));
     dir.write("ACME.J97", std::string(2 * sizeof(Record1042S), '\0'));  // its two forms
     convert_files("*.H96", ".H97");
-    EXPECT_TRUE(record1042_load("ACME", false));
-    EXPECT_EQ(g_rec.r1042.form_count, 2);
+    EXPECT_TRUE(record1042_load(ctx, "ACME", false));
+    EXPECT_EQ(ctx.rec.r1042.form_count, 2);
 }
 
 TEST(Convert, OnlyYesConverts) {
@@ -138,10 +141,11 @@ TEST(Convert, ConvertOneTellsSuccess) {
 }
 
 TEST(Convert, FromTheMainMenu) {
+    PrepContext ctx;
     for (const char* hot_key : {"I", "i", "-"}) {
         SCOPED_TRACE(hot_key);
         TempDir dir;
-        records_reset();
+        ctx.rec = PrepRecords{};
         Record1042 other{};
         dir.write("OTHER.H97", std::string(reinterpret_cast<const char*>(&other), sizeof other));
         dir.write("ACME.H96", "prior");

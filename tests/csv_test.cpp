@@ -24,6 +24,7 @@
 #include "prep/return_file.h"
 #include "prep/s1042_screen.h"
 #include "tests/test_support.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -143,8 +144,9 @@ Outcome run(std::vector<const char*> args) {
 // A fresh directory holding the return ACME with the given forms (no .J97 when there are none).
 struct Env {
     TempDir dir;
+    PrepContext ctx;
     explicit Env(const std::vector<Record1042S>& forms = {}) {
-        records_reset();
+        ctx.rec = PrepRecords{};
         Record1042 r = acme();
         r.form_count = std::int16_t(forms.size());
         dir.write("ACME.H97", bytes_of(r));
@@ -154,7 +156,7 @@ struct Env {
             dir.write("ACME.J97", j97);
         }
     }
-    ~Env() { s1042_close(); }
+    ~Env() { s1042_close(ctx); }
     Record1042 h97() const { return h97_of(dir.read("ACME.H97")); }
     std::string j97() const { return dir.read("ACME.J97"); }
 };
@@ -616,6 +618,7 @@ TEST(CsvImport, AFailedFormCountSaveTakesTheFormsBack) {
 // The .H97 after an import holds what leaving the entry screen on the same forms counts.
 TEST(CsvImport, Form1042IsCountedAsTheScreenCountsIt) {
     Env env(full_forms());
+    PrepContext& ctx = env.ctx;
     std::map<std::string, std::string> second = good_row();
     second["line1_gross"] = "0.10";
     second["line1_tax_withheld"] = "0.03";
@@ -629,11 +632,11 @@ TEST(CsvImport, Form1042IsCountedAsTheScreenCountsIt) {
     EXPECT_EQ(slot_text(imported.s1042_tax), "    810.03");
 
     Screen screen;
-    records_reset();
-    ASSERT_TRUE(record1042_load("ACME", false));
+    ctx.rec = PrepRecords{};
+    ASSERT_TRUE(record1042_load(ctx, "ACME", false));
     screen.host.type("\x1b");  // leave the screen at once
-    s1042_screen("ACME");
-    EXPECT_EQ(bytes_of(g_rec.r1042), bytes_of(imported));
+    s1042_screen(ctx, "ACME");
+    EXPECT_EQ(bytes_of(ctx.rec.r1042), bytes_of(imported));
 }
 
 TEST(CsvCommandLine, WrongUseIsRefusedWithUsage) {

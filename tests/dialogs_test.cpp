@@ -13,6 +13,8 @@
 #include "toolkit/menu.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/picker.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST(Menu, KeysChooseItems) {
         for (auto k : c.keys) k.ch ? (void)s.host.type(std::string(1, char(k.ch))) : (void)s.host.key(k.scan);
         EXPECT_EQ(menu_popup(kMain, 1, 1, 0x07, 0x70), c.result);
         EXPECT_EQ(s.host.keys_left(), 0u);
-        EXPECT_EQ(g_video.count, 0);  // every menu window closed
+        EXPECT_EQ(toolkit().video.count, 0);  // every menu window closed
     }
 }
 
@@ -72,7 +74,7 @@ TEST(Menu, HotKeysBrightWhileWaitingDimUnderASubMenu) {
     g_parent_capital_dim = false;
     EXPECT_EQ(menu_popup(kMain, 1, 1, 0x07, 0x70), 0);
     EXPECT_TRUE(g_parent_capital_dim);
-    EXPECT_FALSE(g_video.highlight_caps);
+    EXPECT_FALSE(toolkit().video.highlight_caps);
 }
 
 TEST(Menu, TypeAheadAfterASubMenuReturnsZeroIsDropped) {
@@ -94,14 +96,14 @@ TEST(Help, PagesClampAtBothEnds) {
     Screen s;
     s.host.record_screens = true;
     s.host.key(kScanPgUp).key(kScanPgDn).key(kScanPgDn).key(kScanPgDn).type("\x1b");
-    std::strcpy(g_help.file_name, "test.hlp");
-    std::strcpy(g_help.title, "T");
-    g_help.start_page = 1;
+    std::strcpy(toolkit().help.file_name, "test.hlp");
+    std::strcpy(toolkit().help.title, "T");
+    toolkit().help.start_page = 1;
     help_show();
     ASSERT_EQ(s.host.screens.size(), 5u);
     const char* expected[] = {"AAAA", "AAAA", "CCCC", "EEEE", "EEEE"};
     for (int i = 0; i < 5; ++i) EXPECT_NE(s.host.screens[std::size_t(i)].find(expected[i]), std::string::npos) << i;
-    EXPECT_EQ(g_video.count, 0);
+    EXPECT_EQ(toolkit().video.count, 0);
 }
 
 TEST(Help, PartialPageIsNeverShownAndStartPageIsClamped) {
@@ -110,8 +112,8 @@ TEST(Help, PartialPageIsNeverShownAndStartPageIsClamped) {
     Screen s;
     s.host.record_screens = true;
     s.host.key(kScanPgDn).type("\x1b");
-    std::strcpy(g_help.file_name, "half.hlp");
-    g_help.start_page = 9;
+    std::strcpy(toolkit().help.file_name, "half.hlp");
+    toolkit().help.start_page = 9;
     help_show();
     ASSERT_EQ(s.host.screens.size(), 2u);
     EXPECT_NE(s.host.screens[0].find("CCCC"), std::string::npos);
@@ -120,7 +122,7 @@ TEST(Help, PartialPageIsNeverShownAndStartPageIsClamped) {
 
 TEST(Help, StartPageZeroShowsNothing) {
     Screen s;
-    g_help.start_page = 0;
+    toolkit().help.start_page = 0;
     help_show();
     EXPECT_EQ(s.host.key_waits, 0);
 }
@@ -146,12 +148,12 @@ TEST(Help, MissingOrDamagedFileGivesTheWarningBox) {
         Screen s;
         s.host.record_screens = true;
         s.host.type(" ");
-        const char* saved = g_help_dir_override;
-        g_help_dir_override = "/nonexistent";
-        std::strcpy(g_help.file_name, c.file);
-        g_help.start_page = 1;
+        const char* saved = toolkit().help_dir_override;
+        toolkit().help_dir_override = "/nonexistent";
+        std::strcpy(toolkit().help.file_name, c.file);
+        toolkit().help.start_page = 1;
         help_show();
-        g_help_dir_override = saved;
+        toolkit().help_dir_override = saved;
         ASSERT_EQ(s.host.screens.size(), 1u);
         EXPECT_NE(s.host.screens[0].find(c.text), std::string::npos);
         EXPECT_NE(s.host.screens[0].find("┌ Warning: "), std::string::npos);
@@ -172,8 +174,8 @@ TEST(Help, TextColourFollowsTheVideoMode) {
         Screen s(mode);
         s.host.type("\x1b");
         help_calc(1);
-        EXPECT_EQ(g_help.text_attr, mode == 3 ? 0x07 : 0x70);
-        EXPECT_STREQ(g_help.title, "Calculator Help  <ESC> to Exit");
+        EXPECT_EQ(toolkit().help.text_attr, mode == 3 ? 0x07 : 0x70);
+        EXPECT_STREQ(toolkit().help.title, "Calculator Help  <ESC> to Exit");
     }
 }
 
@@ -301,17 +303,18 @@ TEST(Picker, FilePickGivesTheBaseName) {
 }
 
 TEST(Picker, StartupPromptListsTheDirectoryAndOpensTheChoice) {
+    PrepContext ctx;
     TempDir dir;
     for (const char* n : {"ALPHA.H97", "BRAVO.H97", "CHARLIE.H97"}) dir.write(n, std::string(1058, '\0'));
     HeadlessHost host;
     host.record_screens = true;
     host.type("\r").type("b").type("\r");
     const char* argv[] = {"prep1042"};
-    EXPECT_THROW(prep1042_main(host, 1, argv), ScriptExhausted);
+    EXPECT_THROW(prep1042_main(ctx, host, 1, argv), ScriptExhausted);
     ASSERT_GE(host.screens.size(), 2u);
     for (const char* n : {"ALPHA.H97", "BRAVO.H97", "CHARLIE.H97"})
         EXPECT_NE(host.screens[1].find(n), std::string::npos) << n;
-    EXPECT_STREQ(g_current.file_name, "BRAVO");
+    EXPECT_STREQ(ctx.current.file_name, "BRAVO");
 }
 
 TEST(MsgBox, StandardBoxesShowTheirTextAndRing) {
@@ -333,7 +336,7 @@ TEST(MsgBox, StandardBoxesShowTheirTextAndRing) {
         ASSERT_EQ(s.host.screens.size(), 1u);
         EXPECT_NE(s.host.screens[0].find(c.text), std::string::npos);
         EXPECT_EQ(s.host.bells, c.bells);
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
         EXPECT_EQ(s.host.cursor_start, 6);  // shown again after the key
     }
 }
@@ -371,10 +374,10 @@ TEST(Help, EveryBuiltHelpFileOpensFromItsEntryPoint) {
         Screen s;
         s.host.record_screens = true;
         s.host.key(kScanPgDn).type("\x1b");
-        const char* saved = g_help_dir_override;
-        g_help_dir_override = TALVO_HELP_BUILD_DIR;
+        const char* saved = toolkit().help_dir_override;
+        toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
         c.entry(1);
-        g_help_dir_override = saved;
+        toolkit().help_dir_override = saved;
         ASSERT_EQ(s.host.screens.size(), 2u);
         EXPECT_NE(s.host.screens[0].find(c.title), std::string::npos);
         EXPECT_NE(s.host.screens[0].find("Page 1 of"), std::string::npos);

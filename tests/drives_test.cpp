@@ -18,6 +18,7 @@
 #include "mag/filing_run.h"
 #include "platform/files.h"
 #include "tests/mag_fixture.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(Drives, FreeSpaceBelowTheMinimumChangesTheDisk) {
     EXPECT_EQ(r.dir.read("A/1042TAX.002"), mag_file({acme_t().at(4, "2"), smith_q(), acme_w(1)}, "Y001002"));
     EXPECT_EQ(r.ctx.last_run.disk_number, 2);
     EXPECT_EQ(r.ctx.last_run.disk_window, 0);
-    EXPECT_EQ(g_video.count, 0) << "every window of the run is closed";
+    EXPECT_EQ(toolkit().video.count, 0) << "every window of the run is closed";
 }
 
 // A disk for every record: far more disk changes than the window stack has room for, each one seen.
@@ -135,7 +136,7 @@ TEST(Drives, EveryDiskChangeIsSeen) {
     EXPECT_TRUE(r.shown("│ Remove disk # 28    LABEL THIS DISK WITH THE DISK #"));
     EXPECT_EQ(r.dir.read("A/1042TAX.029"), Rec().at(1, "Y001029").line());
     EXPECT_EQ(r.dir.read("A/1042TAX.002"), acme_t().at(4, "2").line());
-    EXPECT_EQ(g_video.count, 0);
+    EXPECT_EQ(toolkit().video.count, 0);
 }
 
 TEST(Drives, ChangeFromDisk9And99) {
@@ -166,7 +167,7 @@ TEST(Drives, MissingDriveDirectoryShowsTheWriteError) {
     EXPECT_TRUE(r.shown("│ following:  Did you give the correct drive letter?"));
     EXPECT_FALSE(std::filesystem::exists(r.dir.path / "Q"));
     EXPECT_EQ(r.screen.host.keys_left(), 0u);
-    EXPECT_EQ(g_video.count, 0);
+    EXPECT_EQ(toolkit().video.count, 0);
 }
 
 TEST(Drives, DiskFullWhileWritingShowsTheWriteError) {
@@ -195,7 +196,7 @@ TEST(Drives, EscAtTheDrivePromptOrTheQuestionTouchesNothing) {
         write_payer(r.dir, "ACME", acme_return(1), {smith_form()});
         EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", keys), 0);
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
     }
 }
@@ -243,7 +244,7 @@ TEST(Drives, HostilePayerFiles) {
             std::string rec = file.substr(i * 500, 500);
             EXPECT_EQ(rec.find_first_of(std::string("\r\n\0", 3)), 498u) << "record " << i;
         }
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
         EXPECT_EQ(r.dir.read("ACME.J97"), c.j97) << "the forms are only read";
     }
 }
@@ -395,7 +396,7 @@ TEST(Drives, AFailedRenameAtTheDiskChangeIsAWriteError) {
     EXPECT_EQ(run_filing_with_keys(r.screen, r.ctx, "ACME", "A\r  "), 0);
     EXPECT_TRUE(r.shown("A write error has occurred."));
     EXPECT_FALSE(r.shown("Remove disk # 1"));
-    EXPECT_EQ(g_video.count, 0);
+    EXPECT_EQ(toolkit().video.count, 0);
 }
 
 // The host of a user who, at every "Remove disk #", takes the disk out (its file goes to the shelf)

@@ -22,6 +22,8 @@
 #include "tests/storm.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ std::string bytes_of(const R& r) {
 }
 
 TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
+    PrepContext ctx;
     KillDir dir;
     // A save writes the record with its totals recomputed from its lines.
     const auto saved = [](char c) {
@@ -108,9 +111,9 @@ TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
     const std::string a = saved('a'), b = saved('b');
     dir.write("ACME.H97", a);
     long saves = kill_during_saves(
-        [](long n) {
-            g_rec.r1042 = return_of(n % 2 ? 'b' : 'a');
-            record1042_save("ACME");
+        [&ctx](long n) {
+            ctx.rec.r1042 = return_of(n % 2 ? 'b' : 'a');
+            record1042_save(ctx, "ACME");
         },
         [&] {
             std::string now = dir.read("ACME.H97");
@@ -120,21 +123,22 @@ TEST(KilledSaves, TheReturnFileIsAlwaysOneWholeSave) {
     std::printf("%ld saves of the return, %d kills\n", saves, kKills);
     // The temporary files of the killed saves go with the next save.
     Screen screen;
-    g_rec.r1042 = return_of('c');
-    ASSERT_TRUE(record1042_save("ACME"));
+    ctx.rec.r1042 = return_of('c');
+    ASSERT_TRUE(record1042_save(ctx, "ACME"));
     for (const auto& e : std::filesystem::directory_iterator(dir.path))
         EXPECT_EQ(e.path().filename().string().find(".ACME.H97.tmp"), std::string::npos) << e.path();
 }
 
 TEST(KilledSaves, FormsKeepWholeSlots) {
+    PrepContext ctx;
     KillDir dir;
     dir.write("ACME.H97", bytes_of(return_of('a')));
     const std::string a = bytes_of(form_of('a')), b = bytes_of(form_of('b'));
     dir.write("ACME.J97", a + a + a);
     long saves = kill_during_saves(
-        [](long n) {
-            if (n == 0) s1042_open("ACME");
-            s1042_write_from(int(n % 3) + 1, form_of((n / 3) % 2 ? 'b' : 'a'));
+        [&ctx](long n) {
+            if (n == 0) s1042_open(ctx, "ACME");
+            s1042_write_from(ctx, int(n % 3) + 1, form_of((n / 3) % 2 ? 'b' : 'a'));
         },
         [&] {
             std::string now = dir.read("ACME.J97");
@@ -149,6 +153,7 @@ TEST(KilledSaves, FormsKeepWholeSlots) {
 }
 
 TEST(FullDiskSaves, EverySaveOfPrep1042KeepsWholeFiles) {
+    PrepContext ctx;
     struct Case {
         const char* name;
         std::vector<const char*> keys;  // each followed by a key for the box it may bring
@@ -189,11 +194,11 @@ TEST(FullDiskSaves, EverySaveOfPrep1042KeepsWholeFiles) {
         int status;
         {
             FullDisk full;
-            g_help_dir_override = TALVO_HELP_BUILD_DIR;
+            toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
             const char* args[] = {"prep1042", "ACME"};
             status = prep1042_main(host, 2, args);
         }
-        s1042_close();
+        s1042_close(ctx);
         EXPECT_EQ(status, 0);
         bool told = false;
         for (const auto& s : host.screens) told = told || s.find("Insufficient disk space.  Data may be lost.") != std::string::npos;

@@ -10,6 +10,7 @@
 #include "mag/magmedia.h"
 #include "tests/mag_fixture.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Filer {
         dir.write("ACME.ad3", std::string(reinterpret_cast<const char*>(&m), sizeof m));
     }
     int run() {
-        g_help_dir_override = TALVO_HELP_BUILD_DIR;
+        toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
         const char* args[] = {"magmedia", "ACME"};
         return magmedia_main(host, 2, args);
     }

@@ -9,6 +9,7 @@
 #include "forms/form_cursor.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ struct Page {
               {3, 6, "Total", total, 10, 0, 3, 0, 7, FieldKind::ReadOnly},
               {3, 7, "Date", date, 8, 0, 2, 0, 7},
               {3, 8, "Code", other, 8, 0, 2, 3, 7, FieldKind::NotDate},
-              {1, 25, "", g_ed.key_help, 49, 3, 2, 0, 7, FieldKind::Status},
-              {51, 25, "FORM:", g_ed.form_label, 6, 3, 2, 0, 7, FieldKind::Status},
-              {63, 25, "FILE:", g_ed.file_label, 12, 3, 2, 0, 7, FieldKind::Status},
+              {1, 25, "", toolkit().ed.key_help, 49, 3, 2, 0, 7, FieldKind::Status},
+              {51, 25, "FORM:", toolkit().ed.form_label, 6, 3, 2, 0, 7, FieldKind::Status},
+              {63, 25, "FILE:", toolkit().ed.file_label, 12, 3, 2, 0, 7, FieldKind::Status},
               {0, 0, "", nullptr, 0, 0, 0, 0, 0},
           } {}
 };
@@ -90,8 +91,8 @@ TEST(FormCursor, StartsAndKeyTable) {
 TEST(FormEdit, DrawsFrameUnderscoresAndStatusLine) {
     Screen s;
     Page p;
-    std::strcpy(g_ed.form_label, "1042  ");
-    std::strcpy(g_ed.file_label, "        ACME");
+    std::strcpy(toolkit().ed.form_label, "1042  ");
+    std::strcpy(toolkit().ed.file_label, "        ACME");
     s.host.record_screens = true;
     s.host.type("\x1b");
     EXPECT_EQ(form_edit(kEngine, p.table, 0), 27);
@@ -194,7 +195,7 @@ TEST(FormEdit, DateCheckAndNormalisation) {
     Page p;
     s.host.type("\x1b");
     std::strcpy(p.other, "1/2/97");
-    g_ed.resume_field = 5;
+    toolkit().ed.resume_field = 5;
     EXPECT_EQ(form_edit(kEngine, p.table, 1), 27);
     EXPECT_STREQ(p.other, "1/2/97");
 }
@@ -205,7 +206,7 @@ TEST(FormEdit, ReadOnlyFieldCannotBeTyped) {
     s.host.key(kScanDown).key(kScanDown).type("99").type("\r").type("\x1b");
     EXPECT_EQ(form_edit(kEngine, p.table, 0), 27);
     EXPECT_STREQ(p.total, "   5.00");  // a computed value passed over is never changed
-    EXPECT_EQ(g_ed.cur_field, 4);         // Enter moved on to the date
+    EXPECT_EQ(toolkit().ed.cur_field, 4);         // Enter moved on to the date
 }
 
 TEST(FormEdit, PageEndsAndStartModes) {
@@ -230,9 +231,9 @@ TEST(FormEdit, PageEndsAndStartModes) {
         Screen s;
         Page p;
         for (auto k : c.keys) k.ch ? (void)s.host.type(std::string(1, char(k.ch))) : (void)s.host.key(k.scan);
-        g_ed.resume_field = 4;
+        toolkit().ed.resume_field = 4;
         EXPECT_EQ(form_edit(kEngine, p.table, c.start_mode), c.result);
-        EXPECT_EQ(g_ed.cur_field, c.field);
+        EXPECT_EQ(toolkit().ed.cur_field, c.field);
     }
 }
 
@@ -250,7 +251,7 @@ TEST(FormEdit, AltPPastesTheCalculatorResultIntoAmountsOnly) {
         SCOPED_TRACE(c.name);
         Screen s;
         Page p;
-        std::strcpy(g_ed.calc_result, c.result);
+        std::strcpy(toolkit().ed.calc_result, c.result);
         std::strcpy(p.amount, c.amount);
         s.host.key(kScanAltP).key(kScanDown).key(kScanAltP).key(kScanPgDn);
         EXPECT_EQ(form_edit(kEngine, p.table, 0), kScanPgDn);

@@ -12,11 +12,13 @@
 #include "prep/return_file.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
 int run(HeadlessHost& host) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"prep1042", "ACME"};
     int status = -1;
     try {
@@ -24,7 +26,6 @@ int run(HeadlessHost& host) {
     } catch (const ScriptExhausted&) {
         ADD_FAILURE() << "the keys ran out on:\n" << host.dump_text();
     }
-    s1042_close();
     return status;
 }
 

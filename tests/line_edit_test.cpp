@@ -7,6 +7,7 @@
 #include "tests/test_support.h"
 #include "toolkit/kbd.h"
 #include "toolkit/line_edit.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -154,17 +155,17 @@ TEST(LineEdit, PaintsTheFieldAndRestoresTheAttribute) {
     s.host.type("hi\r");
     char buf[9] = "";
     win_gotoxy(3, 2);
-    g_video.attr = 0x07;
+    toolkit().video.attr = 0x07;
     line_edit(buf, 8, 0, 0x70, 0);
     EXPECT_EQ(s.row(2).substr(2, 8), "hi      ");
     EXPECT_EQ(cell_attr(screen_cell(3, 2)), 0x70);
     EXPECT_EQ(cell_attr(screen_cell(10, 2)), 0x70);
-    EXPECT_EQ(g_video.attr, 0x07);
+    EXPECT_EQ(toolkit().video.attr, 0x07);
 }
 
 TEST(LineEdit, OnlyAllUnderscoresRuleKeepsMixedText) {
     Screen s;
-    g_underscore_rule = UnderscoreRule::OnlyWhenAll;
+    toolkit().underscore_rule = UnderscoreRule::OnlyWhenAll;
     s.host.type("\r\r");
     char a[9] = "A_B", b[9] = "___";
     line_edit(a, 8, 0, 0x70, 0);
@@ -177,7 +178,7 @@ TEST(LineEdit, CtrlCRunsTheBreakHandlerWithoutReturning) {
     Screen s;
     static bool called;
     called = false;
-    g_kbd.on_break = [] {
+    toolkit().kbd.on_break = [] {
         called = true;
         host_exit(0);
     };

@@ -16,6 +16,7 @@
 #include "returns/compute.h"
 #include "toolkit/screen.h"
 #include "tests/mag_fixture.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST(MagFile, EachPayerFiledOnceAndNoneStopsTheOthers) {
         EXPECT_EQ(r.ctx.last_run.summary_count, c.summaries);
         EXPECT_EQ(r.ctx.last_run.total_q_count, c.payers_with_forms);
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
     }
 }
 
@@ -265,7 +266,7 @@ TEST(MagFile, RunsThatEndQuietlyAfterSizing) {
         EXPECT_EQ(r.screen.host.bells, 0);
         EXPECT_EQ(r.screen.host.keys_left(), 0u);
         EXPECT_FALSE(r.dir.exists("A/1042TAX"));
-        EXPECT_EQ(g_video.count, 0);
+        EXPECT_EQ(toolkit().video.count, 0);
         EXPECT_STREQ(r.ctx.payer.agent_name, "Acme Trading Co") << "the current file's return is back";
     }
 }

@@ -16,11 +16,12 @@
 #include "mag/magmedia.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
 int run(HeadlessHost& host, const std::string& name = "ACME") {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"magmedia", name.c_str()};
     return magmedia_main(host, 2, args);
 }

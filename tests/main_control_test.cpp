@@ -14,11 +14,19 @@
 #include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
+int run(PrepContext& ctx, HeadlessHost& host, std::vector<const char*> args) {
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
+    args.insert(args.begin(), "prep1042");
+    return prep1042_main(ctx, host, int(args.size()), args.data());
+}
+
 int run(HeadlessHost& host, std::vector<const char*> args) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     args.insert(args.begin(), "prep1042");
     return prep1042_main(host, int(args.size()), args.data());
 }
@@ -140,32 +148,35 @@ TEST(MainControl, HelpKeyShowsTheFormHelpAndResumesOnTheSameField) {
 }
 
 TEST(MainControl, LoadFileSavesFirstAndEscReloadsThePreviousFile) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent("OLD"));
     HeadlessHost host;
     host.record_screens = true;
     host.type("NEW\r").alt('m').type("l").type("\x1b");
-    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "Name of file to load:"));
     EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "NEW");
     EXPECT_NE(host.screens.back().find("Withholding Agent NEW"), std::string::npos);
-    EXPECT_STREQ(g_current.file_name, "ACME");
+    EXPECT_STREQ(ctx.current.file_name, "ACME");
 }
 
 TEST(MainControl, LoadFileOpensAnotherReturnAndEmptiesTheOldOne) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent("ACME AGENT"));
     HeadlessHost host;
     host.record_screens = true;
     host.alt('m').type("l").type("\r").type("\x1b").type(" ").type("OTHER\r").type(" ");
-    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "No Files Available or ESC pressed"));  // Esc in the directory
-    EXPECT_STREQ(g_current.file_name, "OTHER");
-    EXPECT_STREQ(g_rec.r1042.agent_name, "");
+    EXPECT_STREQ(ctx.current.file_name, "OTHER");
+    EXPECT_STREQ(ctx.rec.r1042.agent_name, "");
     EXPECT_NE(host.screens.back().find("FILE:        OTHER"), std::string::npos);
 }
 
 TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent("ACME AGENT"));
     const std::string acme = dir.read("ACME.H97");
@@ -178,7 +189,7 @@ TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
         .alt('m').type("l").type("acme\r").type(" ") // Load file: ACME again, told again
         .type("\x1b")                               // Esc at the load prompt: back on OTHER
         .type("\x1b").type("Y");
-    EXPECT_EQ(run(host, {"ACME"}), 0);
+    EXPECT_EQ(run(ctx, host, {"ACME"}), 0);
     EXPECT_TRUE(shown(host, "ACME is open in another program"));
     EXPECT_TRUE(shown(host, "acme is open in another program"));
     EXPECT_TRUE(shown(host, "Name of file to load or create:"));
@@ -189,40 +200,42 @@ TEST(MainControl, AReturnOpenInAnotherProgramIsToldAndTheNameAskedAgain) {
     other.release();
     HeadlessHost again;
     again.type("\x1b").type("Y");
-    EXPECT_EQ(run(again, {"ACME"}), 0);
+    EXPECT_EQ(run(ctx, again, {"ACME"}), 0);
     EXPECT_FALSE(again.screen_contains("open in another program"));
     EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "ACME AGENT");
     // And prep1042 holds it while it runs.
     HeadlessHost holding;
-    EXPECT_THROW(run(holding, {"ACME"}), ScriptExhausted);
+    EXPECT_THROW(run(ctx, holding, {"ACME"}), ScriptExhausted);
     EXPECT_FALSE(other.take("ACME"));
-    g_current.lock.release();
+    ctx.current.lock.release();
 }
 
 TEST(MainControl, DeleteAnsweredNoKeepsTheEditsAndTheFile) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent("OLD"));
     HeadlessHost host;
     host.record_screens = true;
     host.type("CHANGED\r").alt('m').type("d").type("n");
-    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
     EXPECT_TRUE(shown(host, "DELETE ENTIRE FILE<Y/N>?"));
-    EXPECT_STREQ(g_rec.r1042.agent_name, "CHANGED");
+    EXPECT_STREQ(ctx.rec.r1042.agent_name, "CHANGED");
     EXPECT_NE(host.screens.back().find("Withholding Agent CHANGED"), std::string::npos);
     EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
 }
 
 TEST(MainControl, DeleteRemovesEveryFileOfTheReturnThenEscAndNoAsksForANameAgain) {
+    PrepContext ctx;
     TempDir dir;
     dir.write("ACME.H97", with_agent("OLD"));  // a return without forms, but with the other files
     for (const char* f : {"ACME.J97", "ACME.X97", "acme.k97", "ACME.ad3", "ACMEX.X97"}) dir.write(f, "OLD");
     HeadlessHost host;
     host.record_screens = true;
     host.alt('m').type("d").type("Y").type("\x1bn").type("NEXT\r").type(" ");
-    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+    EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
     for (const char* f : {"ACME.H97", "ACME.J97", "ACME.X97", "acme.k97", "ACME.ad3"}) EXPECT_FALSE(dir.exists(f)) << f;
     EXPECT_TRUE(dir.exists("ACMEX.X97"));  // another return's file
-    EXPECT_STREQ(g_current.file_name, "NEXT");
+    EXPECT_STREQ(ctx.current.file_name, "NEXT");
     EXPECT_NE(host.screens.back().find("FILE:         NEXT"), std::string::npos);
 }
 
@@ -367,6 +380,7 @@ TEST(MainControl, AConversionOfTheOpenReturnIsReadAgain) {
 }
 
 TEST(MainControl, AFailedSaveKeepsTheUserOnTheReturn) {
+    PrepContext ctx;
     struct Case {
         const char* name;
         const char* menu_keys;  // after Alt+M; none: Esc and Y
@@ -387,13 +401,13 @@ TEST(MainControl, AFailedSaveKeepsTheUserOnTheReturn) {
         host.type(" ");  // closes the disk-space box
         {
             FullDisk full;
-            EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
+            EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
         }
         EXPECT_TRUE(shown(host, "Insufficient disk space.  Data may be lost."));
         EXPECT_STREQ(read_return(dir, "ACME.H97").agent_name, "OLD");
         // Still on the return, with what was typed, and nothing else opened.
-        EXPECT_STREQ(g_rec.r1042.agent_name, "TYPED");
-        EXPECT_STREQ(g_current.file_name, "ACME");
+        EXPECT_STREQ(ctx.rec.r1042.agent_name, "TYPED");
+        EXPECT_STREQ(ctx.current.file_name, "ACME");
         EXPECT_STREQ(page_of(host.screens.back()), "page 1");
         EXPECT_NE(host.screens.back().find("Withholding Agent TYPED"), std::string::npos);
         EXPECT_FALSE(dir.exists("mag3.tmp"));

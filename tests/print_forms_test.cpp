@@ -18,6 +18,8 @@
 #include "tests/test_support.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -44,12 +46,13 @@ const Codes kHp{"\x1b(s3B", "\x1b(s0B", "\x1b&k2S", "\x1b&k0S", "\x1b&d3D", "\x1
 struct PrintTest : ::testing::Test {
     TempDir dir;
     Screen screen;
+    PrepContext ctx;
     PrintTest() {
         unsetenv("TALVO_LPT1");
         unsetenv("TALVO_LPT2");
-        g_rec = PrepRecords{};
-        g_current = CurrentReturn{};
-        put(g_current.file_name, "ACME");
+        ctx.rec = PrepRecords{};
+        ctx.current = CurrentReturn{};
+        put(ctx.current.file_name, "ACME");
     }
     ~PrintTest() override { printer_port_close_all(); }
     std::string printed() {
@@ -228,8 +231,8 @@ TEST_F(PrintTest, Form1042SCopySetOnEpsonAndHp) {
     for (const Codes* c : {&kEpson, &kHp}) {
         dir.write("wdprnt", c->wdprnt);
         std::remove("LPT1.PRN");
-        g_rec.r1042s = full_record();
-        EXPECT_EQ(print_1042s_set(), 1);
+        ctx.rec.r1042s = full_record();
+        EXPECT_EQ(print_1042s_set(ctx), 1);
         std::string got = printed();
         std::string want = golden_set(*c);
         EXPECT_EQ(got.size(), want.size());
@@ -245,19 +248,19 @@ TEST_F(PrintTest, ACopySetPrintsTheTotalsOfItsLines) {
     put(stale.total_gross, "   1499.99");
     put(stale.total_net_income, "*OVERFLOW*");
     put(stale.total_tax_withheld, "");
-    g_rec.r1042s = stale;
-    EXPECT_EQ(print_1042s_set(), 1);
+    ctx.rec.r1042s = stale;
+    EXPECT_EQ(print_1042s_set(ctx), 1);
     EXPECT_EQ(printed(), golden_set(kEpson));
-    EXPECT_STREQ(g_rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
+    EXPECT_STREQ(ctx.rec.r1042s.total_gross, "   1499.99");  // the record itself is only read
 }
 
 TEST_F(PrintTest, EscDuringCopyCStopsAfterTheCurrentLine) {
     dir.write("wdprnt", kEpson.wdprnt);
-    g_rec.r1042s = full_record();
+    ctx.rec.r1042s = full_record();
     // Copies A and E with their separators take 2 * 73 key polls (ready check, sends, lines and
     // line ends); copy C's ready check and first send come next, then its line 1 text.
     screen.host.idle(2 * 73 + 2).type("\x1b");
-    EXPECT_EQ(print_1042s_set(), 0);
+    EXPECT_EQ(print_1042s_set(ctx), 0);
     std::string got = printed();
     std::string full = golden_set(kEpson);
     std::string a_and_e = golden_copy(kEpson, "Copy A", "To Internal Revenue Service", "") + "\r\n" +
@@ -396,9 +399,9 @@ TEST_F(PrintTest, Form1042WithLiabilitiesInSeveralMonths) {
     for (const Codes* c : {&kEpson, &kHp}) {
         dir.write("wdprnt", c->wdprnt);
         std::remove("LPT1.PRN");
-        g_rec.r1042 = full_return();
+        ctx.rec.r1042 = full_return();
         ASSERT_EQ(prn_ready(), 1);
-        EXPECT_EQ(print_1042(), 1);
+        EXPECT_EQ(print_1042(ctx), 1);
         std::string got = printed();
         std::string want = c->cr + golden_1042(*c);
         EXPECT_EQ(got, want);
@@ -479,11 +482,11 @@ TEST_F(PrintTest, LabelsOnBothStocks) {
         SCOPED_TRACE(c.n);
         dir.write("wdprnt", kEpson.wdprnt);
         dir.write("ACME.J97", j97_with(c.n));
-        g_rec.r1042.form_count = std::int16_t(c.n);
+        ctx.rec.r1042.form_count = std::int16_t(c.n);
         for (bool sheets : {true, false}) {
             std::remove("LPT1.PRN");
             screen.host.type(c.first);
-            print_labels(sheets);
+            print_labels(ctx, sheets);
             EXPECT_EQ(screen.host.keys_left(), 0u);
             std::string got = printed();
             int ready_crs = c.n - c.first_no + 1;  // each label's ready check sends a carriage return
@@ -539,8 +542,8 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
         put(r.recipient_state, a.state);
         put(r.recipient_postal_code, a.postal);
         put(r.recipient_country, a.country);
-        g_rec.r1042s = r;
-        LabelLines l = label_lines();
+        ctx.rec.r1042s = r;
+        LabelLines l = label_lines(ctx);
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(std::string(a.last) + " line " + std::to_string(k + 1));
             EXPECT_EQ(l.line[k], a.label[k]);
@@ -551,12 +554,12 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
     const int n = int(std::size(kAddresses));
     dir.write("wdprnt", kEpson.wdprnt);
     dir.write("ACME.J97", j97);
-    g_rec.r1042.form_count = std::int16_t(n);
+    ctx.rec.r1042.form_count = std::int16_t(n);
     for (bool sheets : {true, false}) {
         SCOPED_TRACE(sheets ? "laser sheets" : "1-up");
         std::remove("LPT1.PRN");
         screen.host.type("\r");
-        print_labels(sheets);
+        print_labels(ctx, sheets);
         // The printed lines, the ready checks' carriage returns left out.
         std::vector<std::string> lines(1);
         for (char ch : printed()) {
@@ -584,10 +587,10 @@ TEST_F(PrintTest, LabelsAreMailableAddressesOnBothStocks) {
 
 TEST_F(PrintTest, MissingFormsFileGivesTheDiskErrorBoxAndPrintsNothing) {
     dir.write("wdprnt", kEpson.wdprnt);
-    g_rec.r1042.form_count = 2;
+    ctx.rec.r1042.form_count = 2;
     screen.host.record_screens = true;
     screen.host.type(" ");
-    print_labels(true);
+    print_labels(ctx, true);
     ASSERT_EQ(screen.host.screens.size(), 1u);
     EXPECT_NE(screen.host.screens[0].find("Disk error. Error opening file."), std::string::npos);
     EXPECT_EQ(printed(), "");
@@ -613,13 +616,13 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
     // The answer comes when the question is asked, not while Form 1042 prints (keys typed then are
     // read and dropped between lines).
     host.alt('m').type("p").type("p").idle(100000).type("2\r");
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* argv[] = {"prep1042", "ACME"};
     EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
 
     std::string want = kEpson.cr + golden_1042(kEpson) + golden_set(kEpson);
     Record1042S third = forms[2];
-    g_rec.r1042s = third;
+    ctx.rec.r1042s = third;
     // Record 3 differs from the full record only in the recipient's first name.
     std::string third_set = golden_set(kEpson);
     for (std::size_t at = third_set.find("Jean Dupont"); at != std::string::npos; at = third_set.find("Jean Dupont", at))
@@ -640,9 +643,9 @@ TEST_F(PrintTest, PrintReturnFromTheMainMenuFromRecordTwo) {
 
 TEST_F(PrintTest, AReturnWithoutFormsPrintsForm1042AloneWithoutAsking) {
     dir.write("wdprnt", kEpson.wdprnt);
-    g_rec.r1042 = full_return();
-    g_current.form1042_active = true;
-    print_return();
+    ctx.rec.r1042 = full_return();
+    ctx.current.form1042_active = true;
+    print_return(ctx);
     EXPECT_EQ(screen.host.key_waits, 0);
     EXPECT_EQ(printed(), kEpson.cr + golden_1042(kEpson));
     EXPECT_FALSE(dir.exists("ACME.J97"));
@@ -661,7 +664,7 @@ TEST_F(PrintTest, PrintFromTheFormsScreenPrintsTheFormOnScreen) {
     HeadlessHost host;
     host.polls_see_keys = false;
     host.alt('m').type("s").alt('m').type("p");
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* argv[] = {"prep1042", "ACME"};
     EXPECT_THROW(prep1042_main(host, 2, argv), ScriptExhausted);
     EXPECT_EQ(printed(), kEpson.cr + golden_set(kEpson));

@@ -14,6 +14,7 @@
 #include "tests/test_support.h"
 #include "toolkit/print_layout.h"
 #include "toolkit/printer.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -78,14 +79,14 @@ TEST_F(PrinterTest, ControlStringsOfTheThreeTypes) {
 TEST_F(PrinterTest, HpFontsAreLoadedOnlyForTheLaserJet) {
     config(bytes({1, 0, 0, 0, 0, 0, 0, 0}));
     prn_load_config();
-    EXPECT_EQ(g_prn.hp_fonts[1], "");  // IBM: the table is left as it was
+    EXPECT_EQ(toolkit().prn.hp_fonts[1], "");  // IBM: the table is left as it was
     config(bytes({0, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(prn_load_config(), PrinterLanguage::Hp);
-    EXPECT_EQ(g_prn.hp_fonts[1], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s4T");
-    EXPECT_EQ(g_prn.hp_fonts[0], "\x1b(1U\x1b(s1P\x1b(s14V\x1b(s0S\x1b(s3B\x1b(s4T");
-    EXPECT_EQ(g_prn.hp_fonts[6], "\x1b(8U\x1b&l6D\x1b&k0S\x1b(s10H\x1b(s0P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s3T");
-    EXPECT_EQ(g_prn.hp_fonts[11], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s1S\x1b(s0B\x1b(s5T");
-    EXPECT_EQ(g_prn.hp_fonts[17], "\x1b(0U\x1b(s1P\x1b(s6V\x1b(s0S\x1b(s0B\x1b(s5T");
+    EXPECT_EQ(toolkit().prn.hp_fonts[1], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s4T");
+    EXPECT_EQ(toolkit().prn.hp_fonts[0], "\x1b(1U\x1b(s1P\x1b(s14V\x1b(s0S\x1b(s3B\x1b(s4T");
+    EXPECT_EQ(toolkit().prn.hp_fonts[6], "\x1b(8U\x1b&l6D\x1b&k0S\x1b(s10H\x1b(s0P\x1b(s12V\x1b(s0S\x1b(s0B\x1b(s3T");
+    EXPECT_EQ(toolkit().prn.hp_fonts[11], "\x1b(0U\x1b(s1P\x1b(s12V\x1b(s1S\x1b(s0B\x1b(s5T");
+    EXPECT_EQ(toolkit().prn.hp_fonts[17], "\x1b(0U\x1b(s1P\x1b(s6V\x1b(s0S\x1b(s0B\x1b(s5T");
 }
 
 TEST_F(PrinterTest, ConfigurationFileIsReadWordByWord) {
@@ -107,14 +108,14 @@ TEST_F(PrinterTest, ConfigurationFileIsReadWordByWord) {
     for (const Case& c : cases) {
         config(c.file);
         EXPECT_EQ(prn_load_config(), c.result) << c.file.size();
-        EXPECT_EQ(g_prn.type, c.type);
-        EXPECT_EQ(g_prn.codes.port, c.port);
-        EXPECT_EQ(g_prn.codes.ul_on, prn_codes_for(c.type).ul_on);
+        EXPECT_EQ(toolkit().prn.type, c.type);
+        EXPECT_EQ(toolkit().prn.codes.port, c.port);
+        EXPECT_EQ(toolkit().prn.codes.ul_on, prn_codes_for(c.type).ul_on);
     }
     std::remove("wdprnt");
     EXPECT_EQ(prn_load_config(), std::nullopt);
-    EXPECT_EQ(g_prn.codes.cond_on, "\x0f");
-    EXPECT_EQ(g_prn.codes.port, "0");
+    EXPECT_EQ(toolkit().prn.codes.cond_on, "\x0f");
+    EXPECT_EQ(toolkit().prn.codes.port, "0");
 }
 
 TEST_F(PrinterTest, TypeDialogWritesTheFileAndReadyUsesIt) {
@@ -136,8 +137,8 @@ TEST_F(PrinterTest, TypeDialogWritesTheFileAndReadyUsesIt) {
         EXPECT_EQ(prn_ready(), 1);
         EXPECT_EQ(screen.host.keys_left(), 0u);
         EXPECT_EQ(dir.read("wdprnt"), c.file) << c.keys;
-        EXPECT_EQ(g_prn.type, c.type);
-        EXPECT_EQ(g_prn.codes.port, c.port);
+        EXPECT_EQ(toolkit().prn.type, c.type);
+        EXPECT_EQ(toolkit().prn.codes.port, c.port);
         ASSERT_FALSE(screen.host.screens.empty());
         EXPECT_NE(screen.host.screens[0].find(" If HP Laserjet    or compatible, enter 'H'"), std::string::npos);
         screen.host.screens.clear();
@@ -151,7 +152,7 @@ TEST_F(PrinterTest, EscInTheDialogStoresNothingAndPrintsOnEpsonLpt1) {
     screen.host.type("\x1b");
     EXPECT_EQ(prn_ready(), 1);
     EXPECT_FALSE(dir.exists("wdprnt"));
-    EXPECT_EQ(g_prn.type, PrinterLanguage::Epson);
+    EXPECT_EQ(toolkit().prn.type, PrinterLanguage::Epson);
     screen.host.type("h\x1b");
     EXPECT_EQ(prn_ready(), 1);
     EXPECT_FALSE(dir.exists("wdprnt"));

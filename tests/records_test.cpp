@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "tests/test_support.h"
@@ -62,13 +63,15 @@ TEST(Records, Form1042SAndForm2758Layout) {
 }
 
 TEST(Records, ResetEmptiesEveryRecord) {
-    set(g_rec.r1042.agent_name, "ACME");
-    g_rec.r1042.form_count = 3;
-    set(g_rec.r1042s.recipient_idn, "234-56-7890");
-    set(g_rec.r2758.item3_no_x, "X");
-    records_reset();
-    const PrepRecords zero{};
-    EXPECT_EQ(std::memcmp(&g_rec, &zero, sizeof zero), 0);
+    // A program starts a return by giving its records a fresh set: every byte of each is zero.
+    PrepRecords rec;
+    set(rec.r1042.agent_name, "ACME");
+    rec.r1042.form_count = 3;
+    set(rec.r1042s.recipient_idn, "234-56-7890");
+    set(rec.r2758.item3_no_x, "X");
+    rec = PrepRecords{};
+    const std::vector<unsigned char> zero(sizeof rec, 0);
+    EXPECT_EQ(std::memcmp(&rec, zero.data(), sizeof rec), 0);
 }
 
 }  // namespace

@@ -14,68 +14,73 @@
 #include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
 std::string record_bytes(const Record1042& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
 
 TEST(ReturnFile, SaveAndLoadRoundTripByteForByte) {
+    PrepContext ctx;
     for (int count : {0, 10, 26, 9999}) {
         SCOPED_TRACE(count);
         TempDir dir;
         Screen s;
-        record1042_clear();
-        g_rec.r1042.form_count = std::int16_t(count);
-        std::strcpy(g_rec.r1042.agent_name, "ACME TRADING");
-        std::strcpy(g_rec.r1042.liability[3][11], "   1234.50");
-        std::strcpy(g_rec.r1042.line64_deposits, "   1284.50");
-        form1042_recompute(g_rec.r1042);  // a save writes the totals of its lines
-        EXPECT_STREQ(g_rec.r1042.line68_overpayment, "     50.00");
-        std::string saved = record_bytes(g_rec.r1042);
+        record1042_clear(ctx);
+        ctx.rec.r1042.form_count = std::int16_t(count);
+        std::strcpy(ctx.rec.r1042.agent_name, "ACME TRADING");
+        std::strcpy(ctx.rec.r1042.liability[3][11], "   1234.50");
+        std::strcpy(ctx.rec.r1042.line64_deposits, "   1284.50");
+        form1042_recompute(ctx.rec.r1042);  // a save writes the totals of its lines
+        EXPECT_STREQ(ctx.rec.r1042.line68_overpayment, "     50.00");
+        std::string saved = record_bytes(ctx.rec.r1042);
         dir.write("ACME.J97", std::string(std::size_t(count) * sizeof(Record1042S), '\0'));  // its forms
-        ASSERT_TRUE(record1042_save("ACME"));
+        ASSERT_TRUE(record1042_save(ctx, "ACME"));
         EXPECT_EQ(dir.read("ACME.H97"), saved);
-        record1042_clear();
-        ASSERT_TRUE(record1042_load("ACME", true));
-        EXPECT_EQ(record_bytes(g_rec.r1042), saved);
+        record1042_clear(ctx);
+        ASSERT_TRUE(record1042_load(ctx, "ACME", true));
+        EXPECT_EQ(record_bytes(ctx.rec.r1042), saved);
         EXPECT_EQ(s.host.key_waits, 0);
     }
 }
 
 TEST(ReturnFile, LoadMissingShortAndCaseInsensitive) {
+    PrepContext ctx;
     TempDir dir;
     Screen s;
     // A missing file leaves an empty record, after a return with data too, and tells the user.
-    std::strcpy(g_rec.r1042.line62a_magnetic, "      5.00");
-    g_rec.r1042.form_count = 3;
+    std::strcpy(ctx.rec.r1042.line62a_magnetic, "      5.00");
+    ctx.rec.r1042.form_count = 3;
     s.host.record_screens = true;
     s.host.type(" ");
-    EXPECT_FALSE(record1042_load("NEW", true));
-    EXPECT_EQ(g_rec.r1042.form_count, 0);
-    EXPECT_STREQ(g_rec.r1042.line62a_magnetic, "");
+    EXPECT_FALSE(record1042_load(ctx, "NEW", true));
+    EXPECT_EQ(ctx.rec.r1042.form_count, 0);
+    EXPECT_STREQ(ctx.rec.r1042.line62a_magnetic, "");
     ASSERT_EQ(s.host.screens.size(), 1u);
     EXPECT_NE(s.host.screens[0].find("No file in current directory."), std::string::npos);
-    EXPECT_FALSE(record1042_load("NEW", false));
+    EXPECT_FALSE(record1042_load(ctx, "NEW", false));
     // A short file is read as far as it goes over the cleared record.
     std::string part(30, '\0');
     part[0] = 2;
     std::memcpy(&part[24], "SHORT", 5);
     dir.write("SHORT.H97", part);
     dir.write("SHORT.J97", std::string(2 * sizeof(Record1042S), '\0'));
-    EXPECT_TRUE(record1042_load("SHORT", true));
-    EXPECT_EQ(g_rec.r1042.form_count, 2);
-    EXPECT_EQ(std::string(g_rec.r1042.agent_name, 5), "SHORT");
-    EXPECT_STREQ(g_rec.r1042.agent_street, "");
+    EXPECT_TRUE(record1042_load(ctx, "SHORT", true));
+    EXPECT_EQ(ctx.rec.r1042.form_count, 2);
+    EXPECT_EQ(std::string(ctx.rec.r1042.agent_name, 5), "SHORT");
+    EXPECT_STREQ(ctx.rec.r1042.agent_street, "");
     // A file copied from a DOS diskette in capitals is found, and saved back under its own name.
     dir.write("DOSNAME.H97", std::string(1058, '\0'));
-    EXPECT_TRUE(record1042_load("dosname", false));
-    EXPECT_TRUE(record1042_save("dosname"));
+    EXPECT_TRUE(record1042_load(ctx, "dosname", false));
+    EXPECT_TRUE(record1042_save(ctx, "dosname"));
     EXPECT_FALSE(dir.exists("dosname.H97"));
 }
 
 // The form count is never more than the whole forms the .J97 holds, and line 62 counts them; a
 // count below them stays, and so do the forms.
 TEST(ReturnFile, FormCountIsCappedByTheFormsOnDisk) {
+    PrepContext ctx;
     struct Case {
         int count;
         std::size_t bytes;  // of the .J97; npos: no file
@@ -97,26 +102,27 @@ TEST(ReturnFile, FormCountIsCappedByTheFormsOnDisk) {
         std::strcpy(r.line62_count, "         4");
         dir.write("ACME.H97", record_bytes(r));
         if (c.bytes != std::string::npos) dir.write("ACME.J97", std::string(c.bytes, '\0'));
-        ASSERT_TRUE(record1042_load("ACME", false));
-        EXPECT_EQ(g_rec.r1042.form_count, c.loaded);
-        EXPECT_STREQ(g_rec.r1042.line62_count, c.line62);
+        ASSERT_TRUE(record1042_load(ctx, "ACME", false));
+        EXPECT_EQ(ctx.rec.r1042.form_count, c.loaded);
+        EXPECT_STREQ(ctx.rec.r1042.line62_count, c.line62);
         EXPECT_EQ(dir.exists("ACME.J97") ? dir.read("ACME.J97").size() : std::string::npos, c.bytes);
     }
 }
 
 TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
+    PrepContext ctx;
     TempDir dir;
     Screen s;
     std::string old(1058, 'o');
     dir.write("ACME.H97", old);
-    record1042_clear();
-    std::strcpy(g_rec.r1042.agent_name, "NEW DATA");
+    record1042_clear(ctx);
+    std::strcpy(ctx.rec.r1042.agent_name, "NEW DATA");
     s.host.record_screens = true;
     s.host.type(" ");
     bool ok;
     {
         FullDisk full;
-        ok = record1042_save("ACME");
+        ok = record1042_save(ctx, "ACME");
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(dir.read("ACME.H97"), old);
@@ -129,6 +135,7 @@ TEST(ReturnFile, FailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST(ReturnFile, FailedSaveNamesItsCause) {
+    PrepContext ctx;
     // A save that fails for another reason than a full disk is not told as a full disk: a folder
     // standing under the file's name (as a folder no one may write to refuses it), or a link that
     // another user planted under the return's name, which is never written through.
@@ -143,10 +150,10 @@ TEST(ReturnFile, FailedSaveNamesItsCause) {
         } else {
             std::filesystem::create_directory(dir.path / "ACME.H97");
         }
-        record1042_clear();
+        record1042_clear(ctx);
         s.host.record_screens = true;
         s.host.type(" ");
-        EXPECT_FALSE(record1042_save("ACME"));
+        EXPECT_FALSE(record1042_save(ctx, "ACME"));
         ASSERT_EQ(s.host.screens.size(), 1u);
         EXPECT_NE(s.host.screens[0].find("Disk error. Error opening file."), std::string::npos);
         EXPECT_EQ(s.host.screens[0].find("Insufficient disk space."), std::string::npos);
@@ -155,6 +162,7 @@ TEST(ReturnFile, FailedSaveNamesItsCause) {
 }
 
 TEST(ReturnFile, DeleteRemovesEveryFileOfTheReturnWithOrWithoutForms) {
+    PrepContext ctx;
     for (int count : {0, 2}) {
         SCOPED_TRACE(count);
         TempDir dir;
@@ -165,30 +173,31 @@ TEST(ReturnFile, DeleteRemovesEveryFileOfTheReturnWithOrWithoutForms) {
         dir.write("ACME.K97", std::string(463, 'x'));
         dir.write("ACME.AD3", std::string(1340, 'x'));  // found as DOS finds it, in any case
         dir.write("ACME.H96", std::string(1058, 'x'));  // last year's return is not this one
-        g_rec.r1042.form_count = std::int16_t(count);
-        std::strcpy(g_rec.r1042.agent_name, "AGENT");
-        std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
-        return_delete("ACME");
+        ctx.rec.r1042.form_count = std::int16_t(count);
+        std::strcpy(ctx.rec.r1042.agent_name, "AGENT");
+        std::strcpy(ctx.rec.r1042s.recipient_last_name, "SMITH");
+        return_delete(ctx, "ACME");
         for (const char* f : {"ACME.H97", "ACME.J97", "ACME.X97", "ACME.K97", "ACME.AD3"})
             EXPECT_FALSE(dir.exists(f)) << f;
         EXPECT_TRUE(dir.exists("ACME.H96"));
-        EXPECT_STREQ(g_rec.r1042.agent_name, "");
-        EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "");
+        EXPECT_STREQ(ctx.rec.r1042.agent_name, "");
+        EXPECT_STREQ(ctx.rec.r1042s.recipient_last_name, "");
     }
 }
 
 TEST(ReturnFile, SaveAndResetEmptiesTheRecordsOnlyWhenAsked) {
+    PrepContext ctx;
     TempDir dir;
     Screen s;
     for (int clear : {0, 1}) {
-        std::strcpy(g_rec.r1042.agent_name, "AGENT");
-        std::strcpy(g_rec.r1042s.recipient_last_name, "SMITH");
-        g_current.clear_after_save = clear;
-        record1042_save_and_reset("ACME");
-        EXPECT_EQ(std::string(g_rec.r1042.agent_name), clear ? "" : "AGENT");
-        EXPECT_EQ(std::string(g_rec.r1042s.recipient_last_name), clear ? "" : "SMITH");
+        std::strcpy(ctx.rec.r1042.agent_name, "AGENT");
+        std::strcpy(ctx.rec.r1042s.recipient_last_name, "SMITH");
+        ctx.current.clear_after_save = clear;
+        record1042_save_and_reset(ctx, "ACME");
+        EXPECT_EQ(std::string(ctx.rec.r1042.agent_name), clear ? "" : "AGENT");
+        EXPECT_EQ(std::string(ctx.rec.r1042s.recipient_last_name), clear ? "" : "SMITH");
     }
-    g_current.clear_after_save = 0;
+    ctx.current.clear_after_save = 0;
 }
 
 TEST(Names, BaseNameRuleAndFileLabel) {
@@ -206,7 +215,7 @@ TEST(Names, BaseNameRuleAndFileLabel) {
     char name[13] = "ACME  ";
     show_file_name(name);
     EXPECT_STREQ(name, "ACME");
-    EXPECT_STREQ(g_ed.file_label, "        ACME");
+    EXPECT_STREQ(toolkit().ed.file_label, "        ACME");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "returns/return_store.h"
 #include "returns/s1042_rules.h"
 #include "tests/test_support.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -49,11 +50,12 @@ TEST(ReturnStore, StatusesWithoutAScreen) {
 }
 
 TEST(S1042Fields, AreThoseOfTheEntryPageInItsOrder) {
+    PrepContext ctx;
     Screen screen;
-    const char* base = reinterpret_cast<const char*>(&g_rec.r1042s);
+    const char* base = reinterpret_cast<const char*>(&ctx.rec.r1042s);
     std::vector<Field1042S> entered;
     std::vector<bool> on_page(kFields1042SCount);
-    for (const FieldDef* f = form1042s_page(); f->column != 0; ++f) {
+    for (const FieldDef* f = form1042s_page(ctx); f->column != 0; ++f) {
         Field1042S field;
         if (!is_stop(*f) || !s1042_field_at(std::size_t(f->buffer - base), field)) continue;
         const Field1042SInfo& info = s1042_field(field);

@@ -20,6 +20,8 @@
 #include "returns/current_return.h"
 #include "tests/test_support.h"
 #include "toolkit/form_status.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -104,25 +106,26 @@ struct Env {
     TempDir dir;
     Screen screen;
     HeadlessHost& host = screen.host;
+    PrepContext ctx;
 
     Env() {
-        records_reset();
-        g_current = CurrentReturn{};
-        std::strcpy(g_current.file_name, "ACME");
-        g_s1042 = S1042ScreenState{};
+        ctx.rec = PrepRecords{};
+        ctx.current = CurrentReturn{};
+        std::strcpy(ctx.current.file_name, "ACME");
+        ctx.s1042 = S1042ScreenState{};
         host.record_screens = true;
     }
-    ~Env() { s1042_close(); }
+    ~Env() { s1042_close(ctx); }
 
     void forms(const std::vector<Record1042S>& list) {
         dir.write("ACME.J97", j97_of(list));
-        g_rec.r1042.form_count = std::int16_t(list.size());
+        ctx.rec.r1042.form_count = std::int16_t(list.size());
     }
     std::string j97() const { return dir.read("ACME.J97"); }
     // Runs the screen until it is left (true) or the key script runs out (false).
     bool run_screen() {
         try {
-            s1042_screen("ACME");
+            s1042_screen(ctx, "ACME");
             return true;
         } catch (const ScriptExhausted&) {
             return false;
@@ -134,33 +137,35 @@ struct Env {
 
 TEST(S1042File, RecordKLiesAtItsSlotByteForByte) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.forms({filled('a'), filled('b'), filled('c')});
-    ASSERT_TRUE(s1042_open("ACME"));
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(s1042_read(k));
-        EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(filled(char('a' + k - 1))));
+        EXPECT_TRUE(s1042_read(ctx, k));
+        EXPECT_EQ(bytes_of(ctx.rec.r1042s), bytes_of(filled(char('a' + k - 1))));
     }
-    g_rec.r1042s = filled('x');
-    EXPECT_TRUE(s1042_write(2));
+    ctx.rec.r1042s = filled('x');
+    EXPECT_TRUE(s1042_write(ctx, 2));
     EXPECT_EQ(env.j97(), j97_of({filled('a'), filled('x'), filled('c')}));
     // A slot the file does not hold reads as an empty record.
-    EXPECT_FALSE(s1042_read(4));
-    EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(Record1042S{}));
+    EXPECT_FALSE(s1042_read(ctx, 4));
+    EXPECT_EQ(bytes_of(ctx.rec.r1042s), bytes_of(Record1042S{}));
 }
 
 TEST(S1042File, ClearKeepsVoidCorrectedAgentStateAndZip) {
     Env env;
-    g_rec.r1042s = filled('q');
-    put(g_rec.r1042s.void_x, "X");
-    put(g_rec.r1042s.agent_zip, "10001");
-    s1042_clear();
+    PrepContext& ctx = env.ctx;
+    ctx.rec.r1042s = filled('q');
+    put(ctx.rec.r1042s.void_x, "X");
+    put(ctx.rec.r1042s.agent_zip, "10001");
+    s1042_clear(ctx);
     Record1042S expected{};
     put(expected.void_x, "X");
     std::memset(expected.corrected_x, 'q', sizeof expected.corrected_x - 1);
     std::memset(expected.agent_state, 'q', sizeof expected.agent_state - 1);
     put(expected.agent_zip, "10001");
-    EXPECT_EQ(bytes_of(g_rec.r1042s), bytes_of(expected));
+    EXPECT_EQ(bytes_of(ctx.rec.r1042s), bytes_of(expected));
 }
 
 TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
@@ -180,13 +185,14 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         std::vector<Record1042S> list;
         for (int i = 0; i < c.slots; ++i) list.push_back(filled(char('a' + i)));
         env.forms(list);
-        g_rec.r1042.form_count = std::int16_t(c.count);
-        ASSERT_TRUE(s1042_open("ACME"));
-        EXPECT_EQ(s1042_delete(c.k), c.none_left);
-        EXPECT_EQ(g_rec.r1042.form_count, c.count_after);
+        ctx.rec.r1042.form_count = std::int16_t(c.count);
+        ASSERT_TRUE(s1042_open(ctx, "ACME"));
+        EXPECT_EQ(s1042_delete(ctx, c.k), c.none_left);
+        EXPECT_EQ(ctx.rec.r1042.form_count, c.count_after);
         std::vector<Record1042S> expected;
         for (const char* p = c.after; *p; ++p) expected.push_back(*p == '0' ? Record1042S{} : filled(*p));
         EXPECT_EQ(env.j97(), j97_of(expected));
@@ -197,6 +203,7 @@ TEST(S1042File, DeleteMovesTheFollowingRecordsDownAndKeepsTheLength) {
 // the same across the blocks' boundaries as one record at a time.
 TEST(S1042File, DeleteAndSummarizeAcrossManyBlocks) {
     Env env;
+    PrepContext& ctx = env.ctx;
     std::vector<Record1042S> list;
     for (int i = 1; i <= 300; ++i) {
         Record1042S r = named(("N" + std::to_string(i)).c_str());
@@ -205,20 +212,21 @@ TEST(S1042File, DeleteAndSummarizeAcrossManyBlocks) {
         list.push_back(r);
     }
     env.forms(list);
-    ASSERT_TRUE(s1042_open("ACME"));
-    EXPECT_FALSE(s1042_delete(2));
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
+    EXPECT_FALSE(s1042_delete(ctx, 2));
     std::vector<Record1042S> expected = list;
     expected.erase(expected.begin() + 1);
     expected.push_back(Record1042S{});
     EXPECT_EQ(env.j97(), j97_of(expected));
-    EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "N300");  // the last record moved
-    form1042s_summarize();
-    EXPECT_STREQ(g_rec.r1042.line62_count, "       299");
-    EXPECT_STREQ(g_rec.r1042.s1042_gross, "    299.00");
-    EXPECT_STREQ(g_rec.r1042.s1042_tax, "     74.75");
+    EXPECT_STREQ(ctx.rec.r1042s.recipient_last_name, "N300");  // the last record moved
+    form1042s_summarize(ctx);
+    EXPECT_STREQ(ctx.rec.r1042.line62_count, "       299");
+    EXPECT_STREQ(ctx.rec.r1042.s1042_gross, "    299.00");
+    EXPECT_STREQ(ctx.rec.r1042.s1042_tax, "     74.75");
 }
 
 TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
+    PrepContext ctx;
     struct Case {
         std::int16_t stored;
         std::size_t slots;  // whole forms in the .J97 (a half slot follows)
@@ -235,8 +243,8 @@ TEST(S1042Screen, ACountNoReturnCanHoldIsReadAsTheFormsOnFile) {
         std::string j97;
         for (std::size_t i = 0; i < c.slots; ++i) j97 += bytes_of(named("SMITH"));
         dir.write("ACME.J97", j97 + std::string(kSlot / 2, 'x'));
-        ASSERT_TRUE(record1042_load("ACME", false));
-        EXPECT_EQ(g_rec.r1042.form_count, c.count);
+        ASSERT_TRUE(record1042_load(ctx, "ACME", false));
+        EXPECT_EQ(ctx.rec.r1042.form_count, c.count);
     }
 }
 
@@ -275,18 +283,19 @@ TEST(S1042Search, NameTest) {
 
 TEST(S1042Search, KeepsTheFirst500MatchesAndLeavesTheRecordInMemory) {
     Env env;
+    PrepContext& ctx = env.ctx;
     std::vector<Record1042S> list(510, named("SMITH"));
     list[2] = named("JONES");
     env.forms(list);
-    ASSERT_TRUE(s1042_open("ACME"));
-    g_rec.r1042s = named("ON SCREEN");
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
+    ctx.rec.r1042s = named("ON SCREEN");
     env.host.type("smi\r");
-    EXPECT_TRUE(s1042_search());
-    ASSERT_EQ(g_s1042.matches.size(), 500u);
-    EXPECT_EQ(g_s1042.matches.front(), 1);
-    EXPECT_EQ(g_s1042.matches[2], 4);
-    EXPECT_EQ(g_s1042.matches.back(), 501);
-    EXPECT_STREQ(g_rec.r1042s.recipient_last_name, "ON SCREEN");
+    EXPECT_TRUE(s1042_search(ctx));
+    ASSERT_EQ(ctx.s1042.matches.size(), 500u);
+    EXPECT_EQ(ctx.s1042.matches.front(), 1);
+    EXPECT_EQ(ctx.s1042.matches[2], 4);
+    EXPECT_EQ(ctx.s1042.matches.back(), 501);
+    EXPECT_STREQ(ctx.rec.r1042s.recipient_last_name, "ON SCREEN");
     EXPECT_TRUE(shown(env.host, " Search phrase for recipient last name:"));
 }
 
@@ -301,10 +310,11 @@ TEST(S1042Search, NothingFoundOrEsc) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Env env;
+    PrepContext& ctx = env.ctx;
         env.forms({named("SMITH"), named("JONES")});
-        ASSERT_TRUE(s1042_open("ACME"));
+        ASSERT_TRUE(s1042_open(ctx, "ACME"));
         env.host.type(c.keys);
-        EXPECT_FALSE(s1042_search());
+        EXPECT_FALSE(s1042_search(ctx));
         EXPECT_EQ(shown(env.host, "Search phrase for recipient name not found."), c.box);
         EXPECT_EQ(env.host.keys_left(), 0u);
     }
@@ -314,7 +324,8 @@ TEST(S1042Search, NothingFoundOrEsc) {
 
 TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     Env env;
-    Record1042& f = g_rec.r1042;
+    PrepContext& ctx = env.ctx;
+    Record1042& f = ctx.rec.r1042;
     put(f.agent_name, "ACME CORP"), put(f.agent_street, "1 MAIN ST"), put(f.agent_city, "NEW YORK");
     put(f.agent_idn, "12-3456789"), put(f.agent_state, "CA"), put(f.agent_zip, "90001");
     env.host.type("\x1b");
@@ -330,12 +341,12 @@ TEST(S1042Screen, NewReturnCreatesTheFileAndLeavingWritesOneRecord) {
     EXPECT_STREQ(r.agent_state, "CA");
     EXPECT_STREQ(r.agent_zip, "90001");
     EXPECT_STREQ(r.record_number, "1");
-    EXPECT_EQ(g_rec.r1042.form_count, 1);
-    EXPECT_STREQ(g_rec.r1042.line62_count, "         1");
-    EXPECT_FALSE(g_current.s1042_active);
-    EXPECT_TRUE(g_current.form1042_active);
-    EXPECT_STREQ(g_ed.form_label, "1042  ");
-    EXPECT_FALSE(s1042_is_open());
+    EXPECT_EQ(ctx.rec.r1042.form_count, 1);
+    EXPECT_STREQ(ctx.rec.r1042.line62_count, "         1");
+    EXPECT_FALSE(ctx.current.s1042_active);
+    EXPECT_TRUE(ctx.current.form1042_active);
+    EXPECT_STREQ(toolkit().ed.form_label, "1042  ");
+    EXPECT_FALSE(s1042_is_open(ctx));
 }
 
 TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
@@ -350,23 +361,25 @@ TEST(S1042Screen, AFileThatCannotBeOpenedIsToldAndEndsTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         c.make(env.dir.path / "ACME.J97");
-        g_rec.r1042.form_count = 2;
+        ctx.rec.r1042.form_count = 2;
         env.host.type(" ");
         ASSERT_TRUE(env.run_screen());
         EXPECT_TRUE(shown(env.host, "Disk error. Error opening file."));
         EXPECT_EQ(env.host.keys_left(), 0u);
-        EXPECT_EQ(g_rec.r1042.form_count, 2);
-        EXPECT_FALSE(g_current.s1042_active);
-        EXPECT_TRUE(g_current.form1042_active);
-        EXPECT_FALSE(s1042_is_open());
+        EXPECT_EQ(ctx.rec.r1042.form_count, 2);
+        EXPECT_FALSE(ctx.current.s1042_active);
+        EXPECT_TRUE(ctx.current.form1042_active);
+        EXPECT_FALSE(s1042_is_open(ctx));
     }
 }
 
 TEST(S1042Screen, AFailedWriteIsToldAndEditingGoesOn) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.dir.write("ACME.J97", "");
-    g_rec.r1042.form_count = 2;
+    ctx.rec.r1042.form_count = 2;
     env.host.key(kScanPgDn).type(" ").type("\x1b").type(" ");  // a box after the page key and after Esc
     {
         FullDisk full;
@@ -382,16 +395,17 @@ TEST(S1042Screen, AFailedWriteIsToldAndEditingGoesOn) {
 
 TEST(S1042Screen, LeavingCountsAndSumsIntoLines62And63) {
     Env env;
+    PrepContext& ctx = env.ctx;
     Record1042S a{}, b{}, c{};
     put(a.line1_income_code, "15"), put(a.line1_gross, "    100.00"), put(a.line1_tax_withheld, "     30.00");
     put(b.line1_income_code, "15"), put(b.line1_gross, "    200.00"), put(b.line1_tax_withheld, "     60.00");
     put(b.line2_income_code, "16"), put(b.line2_gross, "     50.00"), put(b.line2_tax_withheld, "     15.00");
     env.forms({a, b, c});
-    put(g_rec.r1042.form1000_gross, "     25.00");
-    put(g_rec.r1042.form1000_tax, "      5.00");
+    put(ctx.rec.r1042.form1000_gross, "     25.00");
+    put(ctx.rec.r1042.form1000_tax, "      5.00");
     env.host.type("\x1b");
     ASSERT_TRUE(env.run_screen());
-    const Record1042& f = g_rec.r1042;
+    const Record1042& f = ctx.rec.r1042;
     EXPECT_STREQ(f.line62_count, "         3");
     EXPECT_STREQ(f.s1042_gross, "    350.00");
     EXPECT_STREQ(f.s1042_tax, "    105.00");
@@ -420,6 +434,7 @@ TEST(S1042Screen, SameCodesOnBothLinesBlockEsc) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         Record1042S r{};
         put(r.line1_income_code, "12"), put(r.line1_gross, "    100.00"), put(r.line1_tax_rate, "30");
         put(r.line1_exemption_code, "0"), put(r.line1_country_code, "UK");
@@ -439,13 +454,14 @@ TEST(S1042Screen, SameCodesOnBothLinesBlockEsc) {
             EXPECT_TRUE(shown(env.host, "             << PRESS ANY KEY >>"));
         }
         EXPECT_STREQ(slot_of(env.j97(), 1).line1_income_code, c.blocked ? "15" : "12");
-        EXPECT_FALSE(g_current.s1042_active);
+        EXPECT_FALSE(ctx.current.s1042_active);
     }
 }
 
 TEST(S1042Screen, AddCopiesTheAgentAndKeepsStateZipAndMarksOfTheFormShown) {
     Env env;
-    Record1042& f = g_rec.r1042;
+    PrepContext& ctx = env.ctx;
+    Record1042& f = ctx.rec.r1042;
     put(f.agent_name, "ACME CORP"), put(f.agent_street, "1 MAIN ST"), put(f.agent_city, "NEW YORK");
     put(f.agent_idn, "12-3456789"), put(f.agent_state, "CA"), put(f.agent_zip, "90001");
     Record1042S first = named("SMITH");
@@ -456,9 +472,9 @@ TEST(S1042Screen, AddCopiesTheAgentAndKeepsStateZipAndMarksOfTheFormShown) {
     env.host.alt('m').type("A");
     ASSERT_FALSE(env.run_screen());
     EXPECT_EQ(view_of(env.host.dump_text()), "Form # 4 of 4 | ");
-    EXPECT_EQ(g_rec.r1042.form_count, 4);
+    EXPECT_EQ(ctx.rec.r1042.form_count, 4);
     EXPECT_EQ(env.j97().size(), 3 * kSlot);  // the new form is written once it is left
-    const Record1042S& r = g_rec.r1042s;
+    const Record1042S& r = ctx.rec.r1042s;
     EXPECT_STREQ(r.agent_name, "ACME CORP");
     EXPECT_STREQ(r.agent_street, "1 MAIN ST");
     EXPECT_STREQ(r.agent_city, "NEW YORK");
@@ -477,13 +493,14 @@ TEST(S1042Screen, AddCopiesTheAgentAndKeepsStateZipAndMarksOfTheFormShown) {
 
 TEST(S1042Screen, AddIsRefusedAt9999Forms) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.forms({named("SMITH")});
-    g_rec.r1042.form_count = kMaxForms1042S;
+    ctx.rec.r1042.form_count = kMaxForms1042S;
     const std::string before = env.j97();
     env.host.alt('m').type("A").type(" ");
     ASSERT_FALSE(env.run_screen());
     EXPECT_TRUE(shown(env.host, "This file already holds 9999 forms 1042-S, the most"));
-    EXPECT_EQ(g_rec.r1042.form_count, kMaxForms1042S);
+    EXPECT_EQ(ctx.rec.r1042.form_count, kMaxForms1042S);
     EXPECT_EQ(env.j97(), before);
     EXPECT_EQ(view_of(env.host.dump_text()), "Form # 1 of 9999 | SMITH");
 }
@@ -501,29 +518,31 @@ TEST(S1042Screen, DeleteShowsTheRecordThatTookTheSlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         env.forms({named("ONE"), named("TWO"), named("THREE")});
         for (int i = 0; i < c.pages_down; ++i) env.host.key(kScanPgDn);
         env.host.alt('m').type("D");
         ASSERT_FALSE(env.run_screen());
         EXPECT_EQ(view_of(env.host.dump_text()), c.after);
-        EXPECT_EQ(g_rec.r1042.form_count, 2);
+        EXPECT_EQ(ctx.rec.r1042.form_count, 2);
         EXPECT_EQ(env.j97().size(), 3 * kSlot);
     }
 }
 
 TEST(S1042Screen, DeletingTheOnlyRecordRemovesTheFileAndLeaves) {
     Env env;
+    PrepContext& ctx = env.ctx;
     Record1042S r = named("SMITH");
     put(r.line1_income_code, "15"), put(r.line1_gross, "    100.00");
     env.forms({r});
     env.host.alt('m').type("D");
     ASSERT_TRUE(env.run_screen());
     EXPECT_FALSE(env.dir.exists("ACME.J97"));
-    EXPECT_EQ(g_rec.r1042.form_count, 0);
-    EXPECT_STREQ(g_rec.r1042.line62_count, "         0");
-    EXPECT_STREQ(g_rec.r1042.s1042_gross, "      0.00");
-    EXPECT_FALSE(g_current.s1042_active);
-    EXPECT_TRUE(g_current.form1042_active);
+    EXPECT_EQ(ctx.rec.r1042.form_count, 0);
+    EXPECT_STREQ(ctx.rec.r1042.line62_count, "         0");
+    EXPECT_STREQ(ctx.rec.r1042.s1042_gross, "      0.00");
+    EXPECT_FALSE(ctx.current.s1042_active);
+    EXPECT_TRUE(ctx.current.form1042_active);
     // Opening the screen again starts an empty form 1: the deleted form does not come back.
     env.host.type("\x1b");
     ASSERT_TRUE(env.run_screen());
@@ -546,6 +565,7 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
+    PrepContext& ctx = env.ctx;
         env.forms({named("ONE"), named("TWO")});
         for (std::uint8_t k : c.pages) env.host.key(k);
         env.host.type("15").key(c.last);
@@ -553,9 +573,9 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
         const std::string file = env.j97();
         EXPECT_STREQ(slot_of(file, c.slot).line1_income_code, "15");
         EXPECT_STREQ(slot_of(file, c.slot).recipient_last_name, c.slot == 1 ? "ONE" : "TWO");
-        EXPECT_EQ(g_s1042.current, c.slot);
+        EXPECT_EQ(ctx.s1042.current, c.slot);
         EXPECT_EQ(view_of(env.host.dump_text()), c.view);
-        EXPECT_EQ(g_ed.cur_field, c.field);
+        EXPECT_EQ(toolkit().ed.cur_field, c.field);
         EXPECT_EQ(env.host.cursor_row + 1, c.cursor_row);
         EXPECT_EQ(env.host.cursor_col + 1, c.cursor_col);
     }
@@ -563,6 +583,7 @@ TEST(S1042Screen, PageKeysAtTheEndsWriteAndStay) {
 
 TEST(S1042Screen, SearchBrowsesTheMatchesAndWritesEachBackToItsOwnSlot) {
     Env env;
+    PrepContext& ctx = env.ctx;
     env.forms({named("SMITH"), named("JONES"), named("Smithers")});
     env.host.alt('m').type("S").type("smi\r");
     env.host.key(kScanPgDn).type("15").key(kScanPgDn).key(kScanPgUp).key(kScanPgDn).type("\x1b");
@@ -583,7 +604,7 @@ TEST(S1042Screen, SearchBrowsesTheMatchesAndWritesEachBackToItsOwnSlot) {
     EXPECT_STREQ(slot_of(file, 3).recipient_last_name, "Smithers");
     EXPECT_TRUE(is_blank(slot_of(file, 1).line1_income_code));
     EXPECT_STREQ(slot_of(file, 1).recipient_last_name, "SMITH");
-    EXPECT_EQ(g_s1042.current, 1);
+    EXPECT_EQ(ctx.s1042.current, 1);
 }
 
 // ---- The whole program ----
@@ -613,8 +634,9 @@ Record1042 read_return(const TempDir& dir) {
 }
 
 TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -651,8 +673,9 @@ TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
 }
 
 TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -669,8 +692,9 @@ TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
 
 // Amounts of a million and more keep every cent on the forms, in their sums and in Form 1042.
 TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -694,6 +718,7 @@ TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
 }
 
 TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
+    PrepContext ctx;
     struct Case {
         const char* name;
         bool ctrl_c;         // else a hang-up or terminate (SIGHUP/SIGTERM)
@@ -713,7 +738,7 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        records_reset();
+        ctx.rec = PrepRecords{};
         Record1042 existing{};
         put(existing.agent_name, "ACME CORP");
         dir.write("ACME.H97", bytes_of(existing));
@@ -746,8 +771,9 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
 }
 
 TEST(Prep1042Forms1042S, AWrongCountNeverDeletesFormsThatWereNotShown) {
+    PrepContext ctx;
     TempDir dir;
-    records_reset();
+    ctx.rec = PrepRecords{};
     Record1042 r{};
     r.form_count = -1;
     dir.write("ACME.H97", bytes_of(r));

@@ -5,6 +5,7 @@
 #include "platform/screen_view.h"
 #include "tests/test_support.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(Windows, FramedWindowIsClampedOntoTheScreen) {
         ASSERT_GT(h, 0);
         EXPECT_EQ(cell_char(screen_cell(c.frame_left, c.frame_top)), 0xDA);
         EXPECT_EQ(cell_char(screen_cell(c.frame_right, c.frame_top)), 0xBF);
-        const WindowRecord& w = g_video.win[h];
+        const WindowRecord& w = toolkit().video.win[h];
         EXPECT_EQ(w.left, c.frame_left + 1);
         EXPECT_EQ(w.right, c.frame_right - 1);
     }
@@ -58,7 +59,7 @@ TEST(Windows, StackKeepsCoveredWindowsAndRepaintsOnClose) {
     // Raising the covered window shows the text written while it was covered.
     EXPECT_EQ(win_show(a), a);
     EXPECT_TRUE(s.host.screen_contains("hidden"));
-    EXPECT_EQ(g_video.current, a);
+    EXPECT_EQ(toolkit().video.current, a);
     // Window 0 and handles not open.
     EXPECT_EQ(win_close(0), 6);
     EXPECT_EQ(win_show(0), 6);
@@ -137,7 +138,7 @@ TEST(Windows, WriterWrapsAndScrolls) {
 
 TEST(Windows, HighlightCapitalsAndAttributes) {
     Screen s;
-    g_video.highlight_caps = true;
+    toolkit().video.highlight_caps = true;
     win_open(1, 1, 10, 1, kFrameSingle, "", 0x07, 0x07);
     win_print_at(1, 1, "eXit");
     EXPECT_EQ(cell_attr(screen_cell(2, 2)), 0x07);
@@ -149,11 +150,11 @@ TEST(Windows, MovesStopAtTheScreenEdge) {
     int h = win_open(2, 4, 78, 8, kFrameSingle, "T", 7, 7);
     win_print_at(1, 1, "moving");
     for (int i = 0; i < 14; ++i) win_move_down(h, 1);
-    EXPECT_EQ(g_video.win[h].bottom + 1, 25);  // bottom frame on the last row
+    EXPECT_EQ(toolkit().video.win[h].bottom + 1, 25);  // bottom frame on the last row
     EXPECT_NE(s.row(25).find("└"), std::string::npos);
     EXPECT_NE(s.row(17).find("moving"), std::string::npos);
     for (int i = 0; i < 30; ++i) win_move_up(h, 1);
-    EXPECT_EQ(g_video.win[h].top - 1, 1);
+    EXPECT_EQ(toolkit().video.win[h].top - 1, 1);
 }
 
 TEST(Windows, CursorShapesPerMode) {
@@ -184,9 +185,9 @@ TEST(Windows, ScrollingMovesTheWindowCursor) {
     win_open(1, 1, 10, 5, kFrameSingle, "", 7, 7);
     win_print_at(1, 4, "x");
     win_scroll_up(2);
-    EXPECT_EQ(g_video.win[g_video.current].cursor_row, 2);
+    EXPECT_EQ(toolkit().video.win[toolkit().video.current].cursor_row, 2);
     win_scroll_down(10);
-    EXPECT_EQ(g_video.win[g_video.current].cursor_row, 5);  // kept inside the window
+    EXPECT_EQ(toolkit().video.win[toolkit().video.current].cursor_row, 5);  // kept inside the window
 }
 
 }  // namespace

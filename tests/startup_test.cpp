@@ -5,8 +5,14 @@
 #include "prep/prep1042.h"
 #include "returns/current_return.h"
 #include "tests/test_support.h"
+#include "prep/prep_context.h"
 
 namespace {
+
+int run(PrepContext& ctx, HeadlessHost& host, std::vector<const char*> args) {
+    args.insert(args.begin(), "prep1042");
+    return prep1042_main(ctx, host, int(args.size()), args.data());
+}
 
 int run(HeadlessHost& host, std::vector<const char*> args) {
     args.insert(args.begin(), "prep1042");
@@ -78,19 +84,21 @@ TEST(Startup, EscInTheDirectoryComesBackWithoutAMessage) {
 }
 
 TEST(Startup, EscThenNoOpensTheTypedName) {
+    PrepContext ctx;
     TempDir dir;
     HeadlessHost host;
     host.type("ACME\x1bN");
-    EXPECT_THROW(run(host, {}), ScriptExhausted);  // the main control waits for keys
-    EXPECT_STREQ(g_current.file_name, "ACME");
+    EXPECT_THROW(run(ctx, host, {}), ScriptExhausted);  // the main control waits for keys
+    EXPECT_STREQ(ctx.current.file_name, "ACME");
 }
 
 TEST(Startup, CommandLineNameSkipsBannerAndPrompt) {
+    PrepContext ctx;
     TempDir dir;
     HeadlessHost host;
     host.record_screens = true;
-    EXPECT_THROW(run(host, {"ACME"}), ScriptExhausted);
-    EXPECT_STREQ(g_current.file_name, "ACME");
+    EXPECT_THROW(run(ctx, host, {"ACME"}), ScriptExhausted);
+    EXPECT_STREQ(ctx.current.file_name, "ACME");
     EXPECT_TRUE(host.tones.empty());
     ASSERT_FALSE(host.screens.empty());
     EXPECT_EQ(host.screens[0].find("Name of file to load or create:"), std::string::npos);

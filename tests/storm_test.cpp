@@ -17,6 +17,8 @@
 #include "prep/return_file.h"
 #include "tests/storm.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/toolkit.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -42,16 +44,15 @@ const std::vector<SizeRule> kDataFiles = {
 };
 
 int run_mag(HeadlessHost& host) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     const char* args[] = {"magmedia", "STORM"};
     return magmedia_main(host, 2, args);
 }
 
 int run_prep(HeadlessHost& host, std::vector<const char*> args) {
-    g_help_dir_override = TALVO_HELP_BUILD_DIR;
+    toolkit().help_dir_override = TALVO_HELP_BUILD_DIR;
     args.insert(args.begin(), "prep1042");
     int status = prep1042_main(host, int(args.size()), args.data());
-    s1042_close();
     return status;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/test_support.h"
+#include "toolkit/toolkit.h"
 
 #include <sys/resource.h>
 

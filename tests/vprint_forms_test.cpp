@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "vprint/interpret.h"
 #include "vprint/pdf.h"
 #include "vprint/pdf_sink.h"
+#include "prep/prep_context.h"
 
 namespace {
 
@@ -61,17 +64,18 @@ const char* wdprnt_for(L language) {
 struct FormsPrint : ::testing::TestWithParam<L> {
     TempDir dir;
     Screen screen;
+    PrepContext ctx;
     FormsPrint() {
         unsetenv("TALVO_LPT1");
-        records_reset();
-        g_current = CurrentReturn{};
-        set(g_current.file_name, "ACME");
+        ctx.rec = PrepRecords{};
+        ctx.current = CurrentReturn{};
+        set(ctx.current.file_name, "ACME");
         dir.write("wdprnt", std::string(wdprnt_for(GetParam()), 8));
-        fill_1042s(g_rec.r1042s, 1);
-        set(g_rec.r1042.agent_name, "Acme Withholding");
-        set(g_rec.r1042.agent_idn, "12-3456789");
-        set(g_rec.r1042.line61_total, "    300.00");
-        set(g_rec.r1042.future_liability_x, "X");
+        fill_1042s(ctx.rec.r1042s, 1);
+        set(ctx.rec.r1042.agent_name, "Acme Withholding");
+        set(ctx.rec.r1042.agent_idn, "12-3456789");
+        set(ctx.rec.r1042.line61_total, "    300.00");
+        set(ctx.rec.r1042.future_liability_x, "X");
     }
     ~FormsPrint() override {
         printer_port_close_all();
@@ -80,7 +84,7 @@ struct FormsPrint : ::testing::TestWithParam<L> {
     }
 
     // The bytes one print command sent, laid out.
-    Document printed(void (*command)()) {
+    Document printed(const std::function<void()>& command) {
         std::remove("LPT1.PRN");
         command();
         printer_port_close_all();
@@ -90,15 +94,15 @@ struct FormsPrint : ::testing::TestWithParam<L> {
     std::string bytes;
 };
 
-void print_1042s_form() {
-    g_current.s1042_active = true;
-    print_this_form();
-    g_current.s1042_active = false;
+void print_1042s_form(PrepContext& ctx) {
+    ctx.current.s1042_active = true;
+    print_this_form(ctx);
+    ctx.current.s1042_active = false;
 }
-void print_1042_form() {
-    g_current.form1042_active = true;
-    print_this_form();
-    g_current.form1042_active = false;
+void print_1042_form(PrepContext& ctx) {
+    ctx.current.form1042_active = true;
+    print_this_form(ctx);
+    ctx.current.form1042_active = false;
 }
 
 // Lines of text with their blanks taken out (pdftotext renders a blank between narrow condensed
@@ -172,7 +176,7 @@ void expect_within_pages(const Document& doc) {
 }
 
 TEST_P(FormsPrint, Form1042SCopySet) {
-    Document doc = printed(print_1042s_form);
+    Document doc = printed([this] { print_1042s_form(ctx); });
     ASSERT_EQ(doc.pages.size(), 3u) << dump_document(doc);
     // Copies A and E, C and D, B and the codes.
     const char* copies[3][2] = {{"Copy A", "Copy E"}, {"Copy C", "Copy D"}, {"Copy B", "Explanation of Codes"}};
@@ -199,7 +203,7 @@ TEST_P(FormsPrint, Form1042SCopySet) {
 }
 
 TEST_P(FormsPrint, Form1042IsOnePage) {
-    Document doc = printed(print_1042_form);
+    Document doc = printed([this] { print_1042_form(ctx); });
     ASSERT_EQ(doc.pages.size(), 1u) << dump_document(doc);
     const ::Run* title = find_run(doc.pages[0], "ANNUAL WITHHOLDING TAX RETURN");
     ASSERT_TRUE(title);
@@ -216,23 +220,23 @@ TEST_P(FormsPrint, Form1042IsOnePage) {
 }
 
 TEST_P(FormsPrint, Forms4419And2758AreOnePageEach) {
-    for (void (*print)() : {print_4419, print_2758}) {
-        Document doc = printed(print);
+    for (void (*print)(PrepContext&) : {print_4419, print_2758}) {
+        Document doc = printed([&] { print(ctx); });
         ASSERT_EQ(doc.pages.size(), 1u) << dump_document(doc);
         expect_within_pages(doc);
         expect_pdf_text_matches(doc);
     }
 }
 
-void labels_of(int count) {
+void labels_of(PrepContext& ctx, int count) {
     Record1042S r;
-    ASSERT_TRUE(s1042_open("ACME"));
+    ASSERT_TRUE(s1042_open(ctx, "ACME"));
     for (int k = 1; k <= count; ++k) {
         fill_1042s(r, k);
-        ASSERT_TRUE(s1042_write_from(k, r));
+        ASSERT_TRUE(s1042_write_from(ctx, k, r));
     }
-    s1042_close();
-    g_rec.r1042.form_count = std::int16_t(count);
+    s1042_close(ctx);
+    ctx.rec.r1042.form_count = std::int16_t(count);
 }
 
 TEST_P(FormsPrint, LabelsBySheet) {
@@ -243,9 +247,9 @@ TEST_P(FormsPrint, LabelsBySheet) {
     } cases[] = {{3, true, 1}, {14, true, 1}, {15, true, 2}, {8, false, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.records) + (c.sheets ? " on sheets" : " 1-up"));
-        labels_of(c.records);
+        labels_of(ctx, c.records);
         screen.host.type("\r");  // first record 1
-        Document doc = printed(c.sheets ? +[] { print_labels(true); } : +[] { print_labels(false); });
+        Document doc = printed([&] { print_labels(ctx, c.sheets); });
         EXPECT_EQ(doc.pages.size(), c.pages);
         int names = 0;
         for (const Page& page : doc.pages)
@@ -259,8 +263,8 @@ TEST_P(FormsPrint, LabelsBySheet) {
 TEST_P(FormsPrint, PdfDestination) {
     setenv("TALVO_LPT1", "pdf:forms.pdf", 1);
     vprint_register_pdf_sink();
-    print_1042s_form();
-    print_1042_form();
+    print_1042s_form(ctx);
+    print_1042_form(ctx);
     printer_port_close_all();
     std::string a = dir.read("forms-1.pdf"), b = dir.read("forms-2.pdf");
     EXPECT_EQ(a.rfind("%PDF-", 0), 0u);

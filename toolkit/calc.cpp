@@ -17,8 +17,7 @@
 #include "toolkit/msgbox.h"
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
-
-CalcState g_calc;
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -72,17 +71,17 @@ __int128 rounded_quotient(__int128 n, __int128 d) {
 
 // The value rounded to the decimals shown, so the tape always adds up to the totals it shows.
 CalcValue to_shown(CalcValue v) {
-    if (g_calc.precision == '4') return v;
+    if (toolkit().calc.precision == '4') return v;
     return clamped(rounded_quotient(v, 100) * 100);
 }
 
 CalcValue entry_value(std::string_view text) { return decimal_parse(text, 4).value_or(0); }
 
-std::string_view entry_text() { return slot_text(g_calc.entry); }
+std::string_view entry_text() { return slot_text(toolkit().calc.entry); }
 
 void blank_entry() {
-    std::memset(g_calc.entry, ' ', kEntryWidth);
-    g_calc.entry[kEntryWidth] = '\0';
+    std::memset(toolkit().calc.entry, ' ', kEntryWidth);
+    toolkit().calc.entry[kEntryWidth] = '\0';
 }
 
 // --- The tape -----------------------------------------------------------------------------------
@@ -90,24 +89,24 @@ void blank_entry() {
 // Every string of the tape goes through prn_puts, whose Esc is read and dropped: the tape stops
 // only when the calculator closes.
 void tape_send(std::string_view text) { prn_puts(text); }
-void tape_crlf() { prn_puts(g_prn.codes.crlf); }
-void tape_ff() { prn_puts(g_prn.codes.ff); }
+void tape_crlf() { prn_puts(toolkit().prn.codes.crlf); }
+void tape_ff() { prn_puts(toolkit().prn.codes.ff); }
 
 // One tape line: the text, the end of the line, and a new page after the page's last line.
 void tape_line(const std::string& text) {
-    if (!g_calc.printing) return;
+    if (!toolkit().calc.printing) return;
     tape_send(text);
     tape_crlf();
-    if (++g_calc.line_count > kTapePageLines) {
+    if (++toolkit().calc.line_count > kTapePageLines) {
         tape_ff();
-        g_calc.line_count = 0;
+        toolkit().calc.line_count = 0;
     }
 }
 
 // The head of the tape: the heading underlined and the subheading, centred, three line ends, and
 // the list name underlined over at least 13 characters.
 void tape_head() {
-    CalcState& c = g_calc;
+    CalcState& c = toolkit().calc;
     prn_center_ul(c.heading);
     prn_center(c.subheading);
     for (int i = 0; i < 3; ++i) tape_crlf();
@@ -162,12 +161,12 @@ const TapeLine* tape_of(char op) {
 // --- The dialogs before the keypad --------------------------------------------------------------
 
 bool ask_printing() {
-    int h = win_open(2, 2, 45, 4, kFrameSingle, "calculator option", g_video.normal, g_video.reverse);
+    int h = win_open(2, 2, 45, 4, kFrameSingle, "calculator option", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, "Do you wish to make a printed record of");
     win_puts(h, 2, 3, "your calculations to default printer <Y>?");
     win_show(h);
     char answer[2] = "N";
-    line_edit(answer, 1, 0, g_video.normal, 0);
+    line_edit(answer, 1, 0, toolkit().video.normal, 0);
     win_close(h);
     return answer[0] == 'Y' || answer[0] == 'y';
 }
@@ -179,23 +178,24 @@ void ask_headings() {
         char* answer;
         int length;
     } prompts[] = {
-        {2, 67, "heading", "Heading name (centered): ", g_calc.heading, 39},
-        {7, 67, "subheading", "Subheading   (centered): ", g_calc.subheading, 39},
-        {12, 55, "list name", "Name of list (above number list): ", g_calc.list_name, 19},
+        {2, 67, "heading", "Heading name (centered): ", toolkit().calc.heading, 39},
+        {7, 67, "subheading", "Subheading   (centered): ", toolkit().calc.subheading, 39},
+        {12, 55, "list name", "Name of list (above number list): ", toolkit().calc.list_name, 19},
     };
     int windows[3];
     int n = 0;
     for (Prompt& p : prompts) {
-        int h = windows[n++] = win_open(2, p.row, p.width, 3, kFrameSingle, p.title, g_video.normal, g_video.reverse);
+        int h = windows[n++] = win_open(2, p.row, p.width, 3, kFrameSingle, p.title, toolkit().video.normal,
+                                        toolkit().video.reverse);
         win_puts(h, 2, 2, p.text);
         win_show(h);
-        line_edit(p.answer, p.length, 0, g_video.normal, 0);
+        line_edit(p.answer, p.length, 0, toolkit().video.normal, 0);
     }
     while (n > 0) win_close(windows[--n]);
 }
 
 void turn_on_printer() {
-    int h = win_open(28, 4, 22, 4, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(28, 4, 22, 4, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 2, 2, "TURN ON YOUR PRINTER");
     win_puts(h, 2, 3, "  <Press Any Key>   ");
     win_show(h);
@@ -208,13 +208,13 @@ void turn_on_printer() {
 
 // --- The keypad ---------------------------------------------------------------------------------
 
-void put(int col, int row, std::string_view text) { win_puts(g_calc.keypad, col, row, text); }
+void put(int col, int row, std::string_view text) { win_puts(toolkit().calc.keypad, col, row, text); }
 
 void open_keypad() {
-    g_calc.keypad = win_open(kKeypadCol, kKeypadRow, kKeypadWidth, kKeypadHeight, "", "", g_video.reverse,
-                             g_video.normal);
+    toolkit().calc.keypad = win_open(kKeypadCol, kKeypadRow, kKeypadWidth, kKeypadHeight, "", "",
+                                     toolkit().video.reverse, toolkit().video.normal);
     for (int r = 0; r < kKeypadHeight; ++r) put(1, r + 1, kKeypad[r]);
-    win_show(g_calc.keypad);
+    win_show(toolkit().calc.keypad);
 }
 
 void show_total(const std::string& text) { put(kTotalCol, kTotalRow, text); }
@@ -225,9 +225,9 @@ void not_a_number() {
 
 // The entry replaced by the display text of a value; the operator "+" is then offered.
 void take_entry(CalcValue value) {
-    std::snprintf(g_calc.entry, sizeof g_calc.entry, "%s", calc_format(value).c_str());
+    std::snprintf(toolkit().calc.entry, sizeof toolkit().calc.entry, "%s", calc_format(value).c_str());
     put(kEntryCol, kEntryRow, entry_text());
-    std::memcpy(g_calc.op, "+", 2);
+    std::memcpy(toolkit().calc.op, "+", 2);
     win_gotoxy(kOpCol, kOpRow);
 }
 
@@ -248,10 +248,10 @@ bool is_page_or_command_key(int key) {
 bool edit_entry() {
     for (;;) {
         win_gotoxy(kEntryCol, kEntryRow);
-        int key = line_edit(g_calc.entry, kEntryWidth, 0, g_video.reverse, 0);
+        int key = line_edit(toolkit().calc.entry, kEntryWidth, 0, toolkit().video.reverse, 0);
         if (key == kScanF4) {
-            g_calc.precision = g_calc.precision == '2' ? '4' : '2';
-            put(kPrecisionCol, kPrecisionRow, std::string(1, g_calc.precision));
+            toolkit().calc.precision = toolkit().calc.precision == '2' ? '4' : '2';
+            put(kPrecisionCol, kPrecisionRow, std::string(1, toolkit().calc.precision));
             continue;
         }
         if (key == kKeyEsc) return false;
@@ -261,7 +261,7 @@ bool edit_entry() {
             if (!is_number(entry_text())) not_a_number();
             take_entry(entry_value(entry_text()));
         } else if (key == kScanAltP) {
-            take_entry(entry_value(slot_text(g_ed.calc_result)));
+            take_entry(entry_value(slot_text(toolkit().ed.calc_result)));
         }
         // Alt+H and Alt+L go on to the operator with the entry as it stands.
         return true;
@@ -272,29 +272,29 @@ bool edit_entry() {
 bool edit_operator() {
     for (;;) {
         win_gotoxy(kOpCol, kOpRow);
-        int key = line_edit(g_calc.op, 1, 0, g_video.reverse, 0);
+        int key = line_edit(toolkit().calc.op, 1, 0, toolkit().video.reverse, 0);
         if (key == kKeyEsc) return false;
         if (key == kKeyEnter || key == kScanF4 || key == kScanAltP || is_page_or_command_key(key)) return true;
     }
 }
 
-bool overflows(CalcValue total) { return total > (g_calc.precision == '4' ? kLimit4Operation : kLimit2); }
+bool overflows(CalcValue total) { return total > (toolkit().calc.precision == '4' ? kLimit4Operation : kLimit2); }
 
 // "+" or "*": the result, or the old total with the bell when it overflows. False when refused.
 bool checked(CalcValue result) {
-    g_calc.backup = g_calc.total;
+    toolkit().calc.backup = toolkit().calc.total;
     if (overflows(result)) {
         bell();
-        g_calc.total = g_calc.backup;
+        toolkit().calc.total = toolkit().calc.backup;
         return false;
     }
-    g_calc.total = result;
+    toolkit().calc.total = result;
     return true;
 }
 
 // Step 3: the operator applied to the total and the entry, and its lines on the tape.
 void apply_operator() {
-    CalcState& c = g_calc;
+    CalcState& c = toolkit().calc;
     const CalcValue entry = entry_value(entry_text());
     const __int128 total = c.total;
     const char op = char(std::toupper(static_cast<unsigned char>(c.op[0])));
@@ -326,7 +326,7 @@ void apply_operator() {
         } else {
             prn_load_config();
             tape_ff();
-            printer_port_end_job(g_prn.config.lpt2 == 1 ? 1 : 0);
+            printer_port_end_job(toolkit().prn.config.lpt2 == 1 ? 1 : 0);
         }
         c.line_count = 0;
         return;
@@ -339,27 +339,28 @@ void apply_operator() {
     }
     const std::string shown = calc_format(c.total);
     if (done) tape_lines(lines, entry_text(), shown);
-    std::snprintf(g_ed.calc_result, sizeof g_ed.calc_result, "%s", shown.c_str());
+    std::snprintf(toolkit().ed.calc_result, sizeof toolkit().ed.calc_result, "%s", shown.c_str());
     show_total(shown);
 }
 
 void close_calculator() {
-    std::snprintf(g_ed.calc_result, sizeof g_ed.calc_result, "%s", calc_format(g_calc.total).c_str());
-    if (g_calc.printing) {
+    std::snprintf(toolkit().ed.calc_result, sizeof toolkit().ed.calc_result, "%s",
+                  calc_format(toolkit().calc.total).c_str());
+    if (toolkit().calc.printing) {
         tape_crlf();
         tape_send("   __________");
         tape_crlf();
-        tape_send(std::string("   ") + g_ed.calc_result + "   TOTAL");
+        tape_send(std::string("   ") + toolkit().ed.calc_result + "   TOTAL");
         tape_ff();
     }
-    win_close(g_calc.keypad);
-    g_calc.keypad = -1;
+    win_close(toolkit().calc.keypad);
+    toolkit().calc.keypad = -1;
 }
 
 }  // namespace
 
 std::string calc_format(CalcValue value) {
-    const bool four = g_calc.precision == '4';
+    const bool four = toolkit().calc.precision == '4';
     const char* zero = four ? "00000.0000" : "0000000.00";
     if (value > (four ? kLimit4Display : kLimit2)) {
         bell();
@@ -389,7 +390,7 @@ std::string calc_format(CalcValue value) {
 
 void calc_run() {
     PrnJob tape;  // the tape, and any form feed of P, is one print job that ends with the keypad
-    CalcState& c = g_calc;
+    CalcState& c = toolkit().calc;
     c = CalcState{};
     blank_entry();
     std::memcpy(c.op, " ", 2);

@@ -10,7 +10,7 @@ using CalcValue = std::int64_t;
 
 // One use of the calculator at the current window stack, whatever program or page it is called
 // from: from the printing question to the closing of the keypad. Leaves the last total in
-// g_ed.calc_result; the caller redraws its page.
+// toolkit().ed.calc_result; the caller redraws its page.
 void calc_run();
 // What a form page's Alt+C calls in either program.
 void calculator();
@@ -20,7 +20,7 @@ void calculator();
 // gives the zero pattern ("0000000.00" or "00000.0000").
 std::string calc_format(CalcValue value);
 
-// The state of one use of the calculator; only g_ed.calc_result outlives it.
+// The state of one use of the calculator; only toolkit().ed.calc_result outlives it.
 struct CalcState {
     CalcValue total = 0;
     CalcValue backup = 0;       // the total before the last "+" or "*"
@@ -34,7 +34,6 @@ struct CalcState {
     int line_count = 0;         // lines on the tape's current page
     int keypad = -1;            // the keypad's window
 };
-extern CalcState g_calc;
 
 // The tape's page length: after this many lines a form feed starts a new page.
 constexpr int kTapePageLines = 60;

@@ -14,5 +14,3 @@ struct FormStatus {
     char form_label[7] = {};
     char file_label[13] = {};
 };
-
-extern FormStatus g_ed;

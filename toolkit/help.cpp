@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-HelpRequest g_help;
+#include "toolkit/toolkit.h"
 
 void help_request_init() {
-    g_help = HelpRequest{};
-    std::strcpy(g_help.title, "Esc: to exit ");
-    g_help.column = 1;
-    g_help.row = 1;
-    g_help.start_page = 0;
-    g_help.frame_attr = 0x07;
-    g_help.text_attr = 0x07;
+    toolkit().help = HelpRequest{};
+    std::strcpy(toolkit().help.title, "Esc: to exit ");
+    toolkit().help.column = 1;
+    toolkit().help.row = 1;
+    toolkit().help.start_page = 0;
+    toolkit().help.frame_attr = 0x07;
+    toolkit().help.text_attr = 0x07;
 }

@@ -11,7 +11,5 @@ struct HelpRequest {
     std::uint8_t frame_attr = 0x07, text_attr = 0x07;
 };
 
-extern HelpRequest g_help;
-
 // The request's values at start-up: no file, title "Esc: to exit ", position 1, 1, page 0.
 void help_request_init();

@@ -4,22 +4,23 @@
 
 #include "platform/printer_port.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
-Host* host() { return g_video.host; }
+Host* host() { return toolkit().video.host; }
 
 [[noreturn]] void terminate_now() {
-    if (!g_kbd.terminating) {
-        g_kbd.terminating = true;
-        if (g_kbd.on_terminate) g_kbd.on_terminate();
+    if (!toolkit().kbd.terminating) {
+        toolkit().kbd.terminating = true;
+        if (toolkit().kbd.on_terminate) toolkit().kbd.on_terminate();
     }
     host_exit(0);
 }
 
 KeyEvent wait_for_key() {
     Host* h = host();
-    if (!h || g_kbd.terminating) host_exit(0);
+    if (!h || toolkit().kbd.terminating) host_exit(0);
     printer_port_flush_all();
     h->present();
     KeyEvent ev;
@@ -38,9 +39,9 @@ void kbd_getkey_raw(std::uint8_t& ch, std::uint8_t& scan) {
 void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
     KeyEvent ev = wait_for_key();
     // Ctrl-C at a key read is Ctrl-C/Break: the program's handler takes over and never returns.
-    if (ev.ch == kKeyCtrlC && g_kbd.on_break && !g_kbd.in_break) {
-        g_kbd.in_break = true;
-        g_kbd.on_break();
+    if (ev.ch == kKeyCtrlC && toolkit().kbd.on_break && !toolkit().kbd.in_break) {
+        toolkit().kbd.in_break = true;
+        toolkit().kbd.on_break();
     }
     ch = ev.ch;
     if (ch == 0) scan = ev.scan;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Waits for a key: ch gets the character code; for an extended key (ch 0) scan gets the scan code,
@@ -12,16 +13,15 @@ void kbd_getkey_raw(std::uint8_t& ch, std::uint8_t& scan);
 // 0 when no key waits; else the character code, or 0x100 + scan code for an extended key.
 int kbd_poll();
 
-// The program's Ctrl-C/Break handler and its hang-up handler (terminal closed, shutdown).
-// Neither returns. With no break handler Ctrl-C is an ordinary (ignored) control key; with no
-// terminate handler the program ends with status 0.
+// The program's Ctrl-C/Break handler and its hang-up handler (terminal closed, shutdown), set by
+// each program's main. Neither returns. With no break handler Ctrl-C is an ordinary (ignored)
+// control key; with no terminate handler the program ends with status 0.
 struct KbdHandlers {
-    void (*on_break)() = nullptr;
-    void (*on_terminate)() = nullptr;
+    std::function<void()> on_break;
+    std::function<void()> on_terminate;
     bool in_break = false;
     bool terminating = false;  // the program is terminating: no key will come, no box is shown
 };
-extern KbdHandlers g_kbd;
 
 // The bell: character 7 on standard output.
 void bell();

@@ -7,6 +7,7 @@
 
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -107,15 +108,15 @@ int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_on
     std::string text(buf, strnlen(buf, std::size_t(width) + 1));
     if (!text.empty()) {
         // The form engine shows empty fields as underscores; they are never part of the value.
-        if (g_underscore_rule == UnderscoreRule::RemoveAll)
+        if (toolkit().underscore_rule == UnderscoreRule::RemoveAll)
             std::erase(text, '_');
         else if (text.find_first_not_of('_') == std::string::npos)
             text.clear();
         if (text.size() > std::size_t(width)) text.resize(std::size_t(width));
         std::memcpy(buf, text.c_str(), text.size() + 1);
     }
-    std::uint8_t caller_attr = g_video.attr;
-    g_video.attr = attr;
+    std::uint8_t caller_attr = toolkit().video.attr;
+    toolkit().video.attr = attr;
     int sc, sr;
     win_wherexy(sc, sr);
     win_blank(sc, sr, width, attr);
@@ -144,7 +145,7 @@ int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_on
     }
     win_gotoxy(col, row);
 
-    const int win_width = g_video.region.right - g_video.region.left + 1;
+    const int win_width = toolkit().video.region.right - toolkit().video.region.left + 1;
     auto store = [&] {
         std::string value = model.value();
         std::memcpy(buf, value.c_str(), value.size() + 1);
@@ -210,7 +211,7 @@ int line_edit(char* buf, int width, int start, std::uint8_t attr, int display_on
     if (out.filled) beep_click();
     store();
     cursor_type(1);
-    g_video.attr = caller_attr;
+    toolkit().video.attr = caller_attr;
     return out.end_key;
 }
 

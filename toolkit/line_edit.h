@@ -8,7 +8,6 @@
 // How line_edit treats underscores in a buffer at the start of an edit: every one removed, or
 // only a buffer made of underscores alone taken as empty.
 enum class UnderscoreRule { RemoveAll, OnlyWhenAll };
-extern UnderscoreRule g_underscore_rule;
 
 // What a key changed, for the painter to show.
 enum class LineEditShow : std::uint8_t {

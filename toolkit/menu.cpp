@@ -5,24 +5,25 @@
 
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
 void draw_items(const MenuItem* table, int n, int selected, std::uint8_t normal, std::uint8_t hilite) {
-    std::uint8_t saved = g_video.attr;
+    std::uint8_t saved = toolkit().video.attr;
     for (int i = 0; i < n; ++i) {
-        g_video.attr = i == selected ? hilite : normal;
+        toolkit().video.attr = i == selected ? hilite : normal;
         int col = 1, row = i + 1;
         win_write(col, row, table[i].text);
     }
-    g_video.attr = saved;
+    toolkit().video.attr = saved;
 }
 
 }  // namespace
 
 int menu_popup(const MenuItem* table, int col, int row, std::uint8_t normal_attr, std::uint8_t hilite_attr) {
-    bool saved_caps = g_video.highlight_caps;
-    g_video.highlight_caps = true;
+    bool saved_caps = toolkit().video.highlight_caps;
+    toolkit().video.highlight_caps = true;
     int n = 0, width = 0;
     while (table[n].text && table[n].text[0]) width = std::max(width, int(std::strlen(table[n++].text)));
     int h = win_open(col, row, width, n, kFrameSingle, "", normal_attr, normal_attr);
@@ -32,7 +33,7 @@ int menu_popup(const MenuItem* table, int col, int row, std::uint8_t normal_attr
     std::uint8_t ch = ' ', scan = ' ';
     for (;;) {
         // Hot keys show bright while the menu waits for a key, not once an item is chosen.
-        g_video.highlight_caps = !accepted;
+        toolkit().video.highlight_caps = !accepted;
         draw_items(table, n, selected, normal_attr, hilite_attr);
         bool read_key = true;
         if (accepted) {
@@ -81,7 +82,7 @@ int menu_popup(const MenuItem* table, int col, int row, std::uint8_t normal_attr
         }
         ch = ' ', scan = ' ';
     }
-    g_video.highlight_caps = saved_caps;
+    toolkit().video.highlight_caps = saved_caps;
     win_close_top();
     return result;
 }

@@ -16,14 +16,11 @@
 #include "toolkit/help.h"
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
-
-const char* g_help_dir_override = nullptr;
+#include "toolkit/toolkit.h"
 
 namespace {
 
 constexpr int kMaxHelpWidth = 78, kMaxHelpHeight = 23;
-
-bool g_help_busy = false;
 
 std::uint8_t wait_key(bool hide_cursor, bool raw = false) {
     if (hide_cursor) cursor_type(0);
@@ -39,7 +36,7 @@ std::string find_help_file(const char* name) {
     std::string here = resolve_name(name);
     if (file_exists(here)) return here;
     std::vector<std::string> dirs;
-    if (g_help_dir_override) dirs.push_back(g_help_dir_override);
+    if (toolkit().help_dir_override) dirs.push_back(toolkit().help_dir_override);
     std::string exe = program_dir();
     dirs.push_back(exe + "/help");
     dirs.push_back(exe + "/../share/talvo/help");
@@ -54,10 +51,10 @@ std::string find_help_file(const char* name) {
 }
 
 void help_warning(const char* second_part) {
-    win_open_centred(40, 5, kFrameSingle, " Warning: ", g_help.frame_attr, g_help.text_attr);
+    win_open_centred(40, 5, kFrameSingle, " Warning: ", toolkit().help.frame_attr, toolkit().help.text_attr);
     win_clear();
     win_print_at(1, 1, "The help file ");
-    win_print(g_help.file_name);
+    win_print(toolkit().help.file_name);
     win_print(second_part);
     win_print_at(1, 3, "Press any key to continue.");
     wait_key(false);
@@ -70,10 +67,10 @@ struct HelpEntry {
 };
 
 void help_open(const HelpEntry& e, int page) {
-    std::snprintf(g_help.file_name, sizeof g_help.file_name, "%s", e.file);
-    std::snprintf(g_help.title, sizeof g_help.title, "%s", e.title);
-    g_help.text_attr = g_video.mode == 3 ? 0x07 : g_video.reverse;
-    g_help.start_page = page;
+    std::snprintf(toolkit().help.file_name, sizeof toolkit().help.file_name, "%s", e.file);
+    std::snprintf(toolkit().help.title, sizeof toolkit().help.title, "%s", e.title);
+    toolkit().help.text_attr = toolkit().video.mode == 3 ? 0x07 : toolkit().video.reverse;
+    toolkit().help.start_page = page;
     help_show();
 }
 
@@ -84,10 +81,10 @@ int msg_box(const MsgBox& box, std::initializer_list<MsgLine> lines) {
 }
 
 int msg_box(const MsgBox& box, const MsgLine* lines, int count) {
-    if (g_kbd.terminating) return 0;  // the terminal is gone: nobody could answer
+    if (toolkit().kbd.terminating) return 0;  // the terminal is gone: nobody could answer
     if (box.ring) bell();
-    int h = win_open(box.col, box.row, box.width, box.height, kFrameSingle, box.title, g_video.normal,
-                     g_video.reverse);
+    int h = win_open(box.col, box.row, box.width, box.height, kFrameSingle, box.title, toolkit().video.normal,
+                     toolkit().video.reverse);
     for (int i = 0; i < count; ++i) win_puts(h, lines[i].col, lines[i].row, lines[i].text);
     win_show(h);
     std::uint8_t ch = wait_key(box.hide_cursor, box.raw_key);
@@ -142,18 +139,18 @@ void msg_file_missing(const char* name) {
 }
 
 void help_show() {
-    if (g_help_busy || g_help.start_page == 0) return;
-    g_help_busy = true;
-    std::uint8_t saved_attr = g_video.attr;
-    bool saved_caps = g_video.highlight_caps;
-    g_video.highlight_caps = false;
+    if (toolkit().help_busy || toolkit().help.start_page == 0) return;
+    toolkit().help_busy = true;
+    std::uint8_t saved_attr = toolkit().video.attr;
+    bool saved_caps = toolkit().video.highlight_caps;
+    toolkit().video.highlight_caps = false;
     auto finish = [&] {
-        g_video.attr = saved_attr;
-        g_video.highlight_caps = saved_caps;
-        g_help_busy = false;
+        toolkit().video.attr = saved_attr;
+        toolkit().video.highlight_caps = saved_caps;
+        toolkit().help_busy = false;
     };
     // The viewer only reads: a read-only help file (an installed one, say) opens as well.
-    UniqueFile f(fopen_regular(find_help_file(g_help.file_name), "rb"));
+    UniqueFile f(fopen_regular(find_help_file(toolkit().help.file_name), "rb"));
     if (!f) {
         help_warning(" is not found");
         finish();
@@ -173,9 +170,10 @@ void help_show() {
         finish();
         return;
     }
-    long page = std::min<long>(g_help.start_page - 1, pages - 1);
+    long page = std::min<long>(toolkit().help.start_page - 1, pages - 1);
     screen_defer(1);
-    win_open(g_help.column, g_help.row, w, hgt, kFrameSingle, g_help.title, g_help.frame_attr, g_help.text_attr);
+    win_open(toolkit().help.column, toolkit().help.row, w, hgt, kFrameSingle, toolkit().help.title,
+             toolkit().help.frame_attr, toolkit().help.text_attr);
     screen_defer(0);
     cursor_type(0);
     std::vector<char> buf(static_cast<std::size_t>(page_bytes));

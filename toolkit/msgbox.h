@@ -52,7 +52,3 @@ void help_f2758(int page);
 void help_f4419(int page);
 // magmedia's help file.
 void help_mag1042(int page);
-
-// A directory searched for help files when they are not in the current directory; tests point it
-// at the build's help files. Empty: the programs' own help directory.
-extern const char* g_help_dir_override;

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "toolkit/kbd.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ bool begins_with_nocase(const char* text, const std::string& prefix) {
 }
 
 void paint_entry(const char* text, int row, std::uint8_t attr) {
-    std::uint8_t saved = g_video.attr;
-    g_video.attr = attr;
+    std::uint8_t saved = toolkit().video.attr;
+    toolkit().video.attr = attr;
     int col = 1;
     win_write(col, row, text);
-    g_video.attr = saved;
+    toolkit().video.attr = saved;
 }
 
 // Names the picker can offer: a DOS name has at most 12 characters.
@@ -182,9 +183,9 @@ int pick_list(const char* const* list) {
     int saved_start, saved_end;
     cursor_shape_read(saved_start, saved_end);
     cursor_type(0);
-    const int rows = g_video.region.bottom - g_video.region.top + 1;
-    const int width = g_video.region.right - g_video.region.left + 1;
-    const std::uint8_t normal = g_video.normal, reverse = g_video.reverse;
+    const int rows = toolkit().video.region.bottom - toolkit().video.region.top + 1;
+    const int width = toolkit().video.region.right - toolkit().video.region.left + 1;
+    const std::uint8_t normal = toolkit().video.normal, reverse = toolkit().video.reverse;
     PickListModel model(list, rows, width);
     const int n = model.count();
     bool redraw = true;
@@ -221,7 +222,7 @@ int pick_list(const char* const* list) {
             break;
         }
     }
-    g_video.attr = normal;
+    toolkit().video.attr = normal;
     cursor_shape(saved_start, saved_end);
     return ch == kKeyEnter && n > 0 ? model.selected() : -1;
 }

@@ -1,6 +1,7 @@
 // Printing a layout of items.
 
 #include "toolkit/print_layout.h"
+#include "toolkit/toolkit.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ std::string_view slot_at(const void* data, const PrintItem& item) {
 // Adds one in-line item to the line being built.
 void append_item(std::string& line, const PrintItem& item, const void* data) {
     switch (item.op) {
-    case PrintOp::Code: line += g_prn.codes.*item.code; break;
+    case PrintOp::Code: line += toolkit().prn.codes.*item.code; break;
     case PrintOp::Text: line += item.text; break;
     case PrintOp::Field: prn_append_field(line, slot_at(data, item), item.width); break;
     case PrintOp::Value: line += slot_at(data, item); break;
@@ -31,13 +32,13 @@ int print_layout(std::span<const PrintItem> items, const void* data) {
     for (const PrintItem& item : items) {
         int esc = 0;
         switch (item.op) {
-        case PrintOp::Send: esc = prn_puts(g_prn.codes.*item.code); break;
+        case PrintOp::Send: esc = prn_puts(toolkit().prn.codes.*item.code); break;
         case PrintOp::Puts: esc = prn_puts(item.text); break;
         case PrintOp::End:
             // Every string's key poll counts: an Esc typed while the line end goes out stops the
             // print as well as one typed during the line.
             if (!line.empty()) esc = prn_puts(line);
-            if (!esc) esc = prn_puts(g_prn.codes.crlf);
+            if (!esc) esc = prn_puts(toolkit().prn.codes.crlf);
             line.clear();
             break;
         case PrintOp::Center: esc = prn_center(item.text); break;

@@ -13,38 +13,37 @@
 #include "toolkit/line_edit.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
-
-PrinterState g_prn;
+#include "toolkit/toolkit.h"
 
 namespace {
 
 // The port text is "0" or "1" (LPT1, LPT2); read for every string printed, so no number parsing.
-int port_number() { return g_prn.codes.port == "1" ? 1 : 0; }
+int port_number() { return toolkit().prn.codes.port == "1" ? 1 : 0; }
 
 // Reads a one-character answer at the cursor; false when the user pressed Esc.
 bool read_answer(char (&answer)[2]) {
     answer[0] = answer[1] = 0;
-    return line_edit(answer, 1, 0, g_video.normal, 0) != kKeyEsc;
+    return line_edit(answer, 1, 0, toolkit().video.normal, 0) != kKeyEsc;
 }
 
 }  // namespace
 
-void prn_reset() { g_prn = PrinterState{}; }
+void prn_reset() { toolkit().prn = PrinterState{}; }
 
 std::optional<PrinterLanguage> prn_load_config() {
-    PrinterConfig& c = g_prn.config;
+    PrinterConfig& c = toolkit().prn.config;
     const std::optional<PrinterLanguage> found = prn_read_config(c);
     const PrinterLanguage type = prn_config_type(c);
-    g_prn.codes = prn_codes_for(type);
-    g_prn.codes.port.assign(1, c.lpt2 == 1 ? '1' : '0');  // "1" for LPT2, "0" for LPT1
-    if (type == PrinterLanguage::Hp) g_prn.hp_fonts = prn_hp_font_table();
-    g_prn.type = type;
+    toolkit().prn.codes = prn_codes_for(type);
+    toolkit().prn.codes.port.assign(1, c.lpt2 == 1 ? '1' : '0');  // "1" for LPT2, "0" for LPT1
+    if (type == PrinterLanguage::Hp) toolkit().prn.hp_fonts = prn_hp_font_table();
+    toolkit().prn.type = type;
     return found;
 }
 
 void prn_select_type() {
     PrinterConfig c;
-    int h = win_open(10, 8, 55, 9, kFrameSingle, "", g_video.normal, g_video.reverse);
+    int h = win_open(10, 8, 55, 9, kFrameSingle, "", toolkit().video.normal, toolkit().video.reverse);
     win_puts(h, 1, 1, " Enter the letter indicated for your printer type:");
     win_puts(h, 2, 2, " If IBM Proprinter or compatible, enter 'I'");
     win_puts(h, 2, 3, " If Epson FX       or compatible, enter 'F'");
@@ -97,7 +96,7 @@ bool status_box(std::uint8_t status) {
 // hundredths of a second), so that an Esc typed during a short print stops it and goes no further.
 int print_key() {
     int key = kbd_poll();
-    Host* h = g_video.host;
+    Host* h = toolkit().video.host;
     for (int i = 0; key == 0 && h && h->key_undecided() && i < 400; ++i) {
         h->sleep_ms(5);
         key = kbd_poll();
@@ -130,45 +129,46 @@ int keys_while_printing(int port) {
 int prn_ready() {
     // Read once per print command: a command that prints thousands of forms checks the printer
     // before each one, and the type cannot change in between.
-    if (!(g_prn.job_depth > 0 && g_prn.job_config_read)) {
+    if (!(toolkit().prn.job_depth > 0 && toolkit().prn.job_config_read)) {
         if (!prn_load_config()) {
             prn_select_type();
             prn_load_config();
         }
-        g_prn.job_config_read = g_prn.job_depth > 0;
+        toolkit().prn.job_config_read = toolkit().prn.job_depth > 0;
     }
     for (;;) {
         int port = port_number();
-        bool in_job = g_prn.job_depth > 0 && g_prn.job_port == port;
-        if (g_prn.job_depth > 0 && !in_job && g_prn.job_port >= 0) printer_port_end_job(g_prn.job_port);
-        if (g_prn.job_depth > 0) g_prn.job_port = port;
-        std::uint8_t status = in_job ? printer_port_status_in_job(port, g_prn.type)
-                                     : printer_port_status(port, g_prn.type);
+        bool in_job = toolkit().prn.job_depth > 0 && toolkit().prn.job_port == port;
+        if (toolkit().prn.job_depth > 0 && !in_job && toolkit().prn.job_port >= 0)
+            printer_port_end_job(toolkit().prn.job_port);
+        if (toolkit().prn.job_depth > 0) toolkit().prn.job_port = port;
+        std::uint8_t status = in_job ? printer_port_status_in_job(port, toolkit().prn.type)
+                                     : printer_port_status(port, toolkit().prn.type);
         if (!(status & (kPrnIoError | kPrnPaperOut))) break;
         if (!status_box(status)) return 0;
     }
     // Esc already typed (with the Enter that chose the print, say) stops it before it starts.
-    return prn_puts(g_prn.codes.cr) ? 0 : 1;
+    return prn_puts(toolkit().prn.codes.cr) ? 0 : 1;
 }
 
 PrnJob::PrnJob() {
-    if (g_prn.job_depth++ == 0) {
-        g_prn.job_port = -1;
-        g_prn.job_config_read = false;
+    if (toolkit().prn.job_depth++ == 0) {
+        toolkit().prn.job_port = -1;
+        toolkit().prn.job_config_read = false;
     }
 }
 
 PrnJob::~PrnJob() {
     // A failure not taken by finish() is told at the next ready check. While the program is
     // leaving (an emergency end unwinds through here) no key is looked at any more.
-    if (!finished_) end(std::uncaught_exceptions() == 0 && !g_kbd.terminating);
+    if (!finished_) end(std::uncaught_exceptions() == 0 && !toolkit().kbd.terminating);
 }
 
 void PrnJob::end(bool with_keys) {
     finished_ = true;
-    if (--g_prn.job_depth != 0 || g_prn.job_port < 0) return;
-    const int port = g_prn.job_port;
-    g_prn.job_port = -1;
+    if (--toolkit().prn.job_depth != 0 || toolkit().prn.job_port < 0) return;
+    const int port = toolkit().prn.job_port;
+    toolkit().prn.job_port = -1;
     // The destination takes the rest while the keys are looked at; Esc gives the rest up.
     while (with_keys && printer_port_holding(port)) {
         if (keys_while_printing(port)) return;
@@ -210,21 +210,21 @@ int prn_center(std::string_view text) {
     std::string line = centre_blanks(text);
     line += text;
     int esc = prn_puts(line);
-    return prn_puts(g_prn.codes.crlf) | esc;
+    return prn_puts(toolkit().prn.codes.crlf) | esc;
 }
 
 int prn_center_ul(std::string_view text) {
     std::string blanks = centre_blanks(text);
-    int esc = prn_puts(g_prn.codes.cr);
+    int esc = prn_puts(toolkit().prn.codes.cr);
     esc |= prn_puts(blanks);
-    esc |= prn_puts(g_prn.codes.ul_on);
+    esc |= prn_puts(toolkit().prn.codes.ul_on);
     esc |= prn_puts(text);
-    esc |= prn_puts(g_prn.codes.ul_off);
-    return prn_puts(g_prn.codes.crlf) | esc;
+    esc |= prn_puts(toolkit().prn.codes.ul_off);
+    return prn_puts(toolkit().prn.codes.crlf) | esc;
 }
 
 void prn_append_field(std::string& out, std::string_view text, int width) {
-    out += g_prn.codes.ul_on;
+    out += toolkit().prn.codes.ul_on;
     if (width == 1) {
         out += text.empty() || text[0] == '_' ? std::string_view(" ") : text;
     } else if (width <= 0) {
@@ -242,7 +242,7 @@ void prn_append_field(std::string& out, std::string_view text, int width) {
             if (c != '_' && put < kept) out += c, ++put;
         if (width != 10) out.append(w - kept, ' ');
     }
-    out += g_prn.codes.ul_off;
+    out += toolkit().prn.codes.ul_off;
 }
 
 std::string prn_field(std::string_view text, int width) {

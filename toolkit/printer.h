@@ -23,13 +23,12 @@ struct PrinterState {
     int job_port = -1;  // the port the scope's job went to, once it has started
     bool job_config_read = false;  // "wdprnt" has been read for the scope's job
 };
-extern PrinterState g_prn;
 
 // Puts the driver back to its state at program start (tests).
 void prn_reset();
 
-// Reads "wdprnt" into g_prn.config and fills g_prn.codes (and hp_fonts for HP). Returns the type
-// it names, none when the file cannot be opened (the Epson codes are loaded then).
+// Reads "wdprnt" into the driver's config and fills its codes (and hp_fonts for HP). Returns the
+// type it names, none when the file cannot be opened (the Epson codes are loaded then).
 std::optional<PrinterLanguage> prn_load_config();
 // The printer type and port dialog; unless left with Esc, writes "wdprnt".
 void prn_select_type();

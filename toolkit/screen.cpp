@@ -10,10 +10,11 @@
 #include <cstring>
 
 #include "toolkit/kbd.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
-VideoState& V() { return g_video; }
+VideoState& V() { return toolkit().video; }
 
 constexpr int kMaxWrite = 499;  // longest text a single write puts out
 

@@ -59,12 +59,6 @@ struct VideoState {
     // Console output (standard output shown on the screen, as DOS does).
 };
 
-extern VideoState g_video;
-
-// Attaches the toolkit to a host and resets all of its state; called once at start-up, and by
-// tests before each scenario.
-void toolkit_attach(Host& host);
-
 void video_init();
 void video_shadow_query();
 void win_init();

@@ -1,3 +1,5 @@
+#include "toolkit/toolkit.h"
+
 #include "platform/printer_port.h"
 #include "toolkit/form_status.h"
 #include "toolkit/kbd.h"
@@ -5,22 +7,19 @@
 #include "toolkit/printer.h"
 #include "toolkit/screen.h"
 
-VideoState g_video;
-FormStatus g_ed;
-KbdHandlers g_kbd;
-UnderscoreRule g_underscore_rule = UnderscoreRule::RemoveAll;
+Toolkit toolkit_detail::instance;
 
 void toolkit_attach(Host& host) {
-    g_video = VideoState{};
-    g_video.host = &host;
-    g_ed = FormStatus{};
-    g_kbd = KbdHandlers{};
-    g_underscore_rule = UnderscoreRule::RemoveAll;
+    Toolkit& tk = toolkit();
+    const char* help_dir = tk.help_dir_override;
+    tk = Toolkit{};
+    tk.video.host = &host;
+    tk.help_dir_override = help_dir;
     // A print job left open by an earlier run on this process (tests) ends here.
     printer_port_close_all();
     prn_reset();
 }
 
 void bell() {
-    if (g_video.host) g_video.host->bell();
+    if (toolkit().video.host) toolkit().video.host->bell();
 }

@@ -9,6 +9,7 @@
 #include "toolkit/help.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/toolkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_fresh_dir();
@@ -21,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     video_shadow_query();
     win_init();
     help_request_init();
-    std::strcpy(g_help.file_name, "fuzz.hlp");
-    std::strcpy(g_help.title, "Fuzz Help  <ESC> to Exit");
-    g_help.start_page = start;
+    std::strcpy(toolkit().help.file_name, "fuzz.hlp");
+    std::strcpy(toolkit().help.title, "Fuzz Help  <ESC> to Exit");
+    toolkit().help.start_page = start;
     Cell before[kScreenRows * kScreenCols];
     std::memcpy(before, host.vram, sizeof before);
     // Paging keys, then Esc for the viewer; a key for a warning box, which comes first if any.

@@ -1,3 +1,0 @@
-#include "returns/current_return.h"
-
-CurrentReturn g_current;
