@@ -16,7 +16,7 @@ std::string_view slot_at(const void* data, const PrintItem& item) {
 void append_item(std::string& line, const PrintItem& item, const void* data) {
     switch (item.op) {
     case PrintOp::Code: line += g_prn.codes.*item.code; break;
-    case PrintOp::Text: line += item.text; break;
+    case PrintOp::Text: line.append(item.text, item.len); break;
     case PrintOp::Field: prn_append_field(line, slot_at(data, item), item.width); break;
     case PrintOp::Value: line += slot_at(data, item); break;
     case PrintOp::Run: line.append(std::size_t(item.width > 0 ? item.width : 0), item.ch); break;
@@ -28,11 +28,12 @@ void append_item(std::string& line, const PrintItem& item, const void* data) {
 
 int print_layout(std::span<const PrintItem> items, const void* data) {
     std::string line;
+    line.reserve(256);  // the longest lines with their codes: no growing on the way
     for (const PrintItem& item : items) {
         int esc = 0;
         switch (item.op) {
         case PrintOp::Send: esc = prn_puts(g_prn.codes.*item.code); break;
-        case PrintOp::Puts: esc = prn_puts(item.text); break;
+        case PrintOp::Puts: esc = prn_puts(std::string_view(item.text, item.len)); break;
         case PrintOp::End:
             // Every string's key poll counts: an Esc typed while the line end goes out stops the
             // print as well as one typed during the line.

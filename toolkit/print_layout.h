@@ -40,12 +40,17 @@ struct PrintItem {
     std::uint32_t offset = 0, size = 0;          // Field: the slot in the data block
     int width = 0;                               // Field: print width; Run: count
     char ch = ' ';                               // Run
+    std::uint32_t len = 0;                       // Puts, Text: the length of text, counted once
 };
 
 constexpr PrintItem pl_send(std::string PrinterCodes::*code) { return {PrintOp::Send, nullptr, code}; }
-constexpr PrintItem pl_puts(const char* text) { return {PrintOp::Puts, text}; }
+constexpr PrintItem pl_puts(const char* text) {
+    return {PrintOp::Puts, text, nullptr, 0, 0, 0, ' ', std::uint32_t(std::char_traits<char>::length(text))};
+}
 constexpr PrintItem pl_code(std::string PrinterCodes::*code) { return {PrintOp::Code, nullptr, code}; }
-constexpr PrintItem pl_text(const char* text) { return {PrintOp::Text, text}; }
+constexpr PrintItem pl_text(const char* text) {
+    return {PrintOp::Text, text, nullptr, 0, 0, 0, ' ', std::uint32_t(std::char_traits<char>::length(text))};
+}
 constexpr PrintItem pl_run(int count, char ch = ' ') {
     return {PrintOp::Run, nullptr, nullptr, 0, 0, count, ch};
 }
