@@ -223,8 +223,7 @@ int prn_center_ul(std::string_view text) {
     return prn_puts(g_prn.codes.crlf) | esc;
 }
 
-void prn_append_field(std::string& out, std::string_view text, int width) {
-    out += g_prn.codes.ul_on;
+void prn_append_cell(std::string& out, std::string_view text, int width) {
     if (width == 1) {
         out += text.empty() || text[0] == '_' ? std::string_view(" ") : text;
     } else if (width <= 0) {
@@ -246,6 +245,11 @@ void prn_append_field(std::string& out, std::string_view text, int width) {
             std::memset(cell + kept, ' ', w - kept);
         }
     }
+}
+
+void prn_append_field(std::string& out, std::string_view text, int width) {
+    out += g_prn.codes.ul_on;
+    prn_append_cell(out, text, width);
     out += g_prn.codes.ul_off;
 }
 
