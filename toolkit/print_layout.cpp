@@ -65,7 +65,7 @@ void PreparedLayout::make_ready() {
 // Adds one in-line step to the line being built.
 void PreparedLayout::append(std::string& line, const Prepared& p, const void* data) const {
     switch (p.step) {
-    case Step::Bytes: line.append(joined_, p.begin, p.len); break;
+    case Step::Bytes: line.append(joined_.data() + p.begin, p.len); break;
     case Step::Cell: prn_append_cell(line, slot_at(data, *p.item), p.item->width); break;
     case Step::Value: line += slot_at(data, *p.item); break;
     default: break;
