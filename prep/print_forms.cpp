@@ -347,7 +347,9 @@ int print_1042s_copy(PrepContext& ctx, const char* copy_name, const char* copy_l
     copy_text(copy.copy_name, sizeof copy.copy_name, copy_name);
     copy_text(copy.copy_line1, sizeof copy.copy_line1, copy_line1);
     copy_text(copy.copy_line2, sizeof copy.copy_line2, copy_line2);
-    return print_layout(form1042s_copy_layout(std::strcmp(copy_name, "Copy A") == 0), &copy);
+    // Made ready once for the run: every form prints five copies.
+    static PreparedLayout copy_a(form1042s_copy_layout(true)), copy_other(form1042s_copy_layout(false));
+    return (std::strcmp(copy_name, "Copy A") == 0 ? copy_a : copy_other).print(&copy);
 }
 
 int print_1042s_set(PrepContext& ctx) {
@@ -370,7 +372,8 @@ int print_1042s_recipient_copies(PrepContext& ctx) {
 
 int print_codes_page() {
     if (!prn_ready()) return 0;
-    return print_layout(codes_page_layout());
+    static PreparedLayout codes_page(codes_page_layout());
+    return codes_page.print();
 }
 
 int ask_first_record() {

@@ -169,6 +169,7 @@ TEST_F(PrinterTest, FieldFormatting) {
         {"X", 1, "X"},       {"", 1, " "},          {"_", 1, " "},           {"xy", 1, "xy"},
         {"12.50", 10, "     12.50"}, {"AB", 5, "AB   "}, {"", 7, "       "},  {"_____", 5, "     "},
         {"A_B_", 3, "AB "},  {"ABCDEFGH", 4, "ABCD"}, {"_a_", 0, "_a_"},    {"1234567890123", 10, "1234567890"},
+        {"1_2.5_", 10, "      12.5"}, {"_12345678901", 10, "1234567890"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(prn_field(c.text, c.width), std::string("\x1b-1") + c.value + "\x1b-0") << c.text << "/" << c.width;

@@ -13,37 +13,85 @@ std::string_view slot_at(const void* data, const PrintItem& item) {
     return std::string_view(slot, strnlen(slot, item.size));
 }
 
-// Adds one in-line item to the line being built.
-void append_item(std::string& line, const PrintItem& item, const void* data) {
-    switch (item.op) {
-    case PrintOp::Code: line += toolkit().prn.codes.*item.code; break;
-    case PrintOp::Text: line += item.text; break;
-    case PrintOp::Field: prn_append_field(line, slot_at(data, item), item.width); break;
-    case PrintOp::Value: line += slot_at(data, item); break;
-    case PrintOp::Run: line.append(std::size_t(item.width > 0 ? item.width : 0), item.ch); break;
+}  // namespace
+
+bool PreparedLayout::ready() const {
+    if (!made_) return false;
+    for (const auto& [code, value] : codes_used_)
+        if (toolkit().prn.codes.*code != value) return false;
+    return true;
+}
+
+void PreparedLayout::make_ready() {
+    joined_.clear();
+    steps_.clear();
+    codes_used_.clear();
+    auto join_code = [&](std::string PrinterCodes::*code) {
+        bool seen = false;
+        for (const auto& used : codes_used_) seen = seen || used.first == code;
+        if (!seen) codes_used_.emplace_back(code, toolkit().prn.codes.*code);
+        return std::string_view(toolkit().prn.codes.*code);
+    };
+    // Texts are joined onto the last step when it is a text itself.
+    auto join = [&](std::string_view text) {
+        if (text.empty()) return;
+        if (steps_.empty() || steps_.back().step != Step::Bytes)
+            steps_.push_back({Step::Bytes, std::uint32_t(joined_.size()), 0});
+        joined_ += text;
+        steps_.back().len += std::uint32_t(text.size());
+    };
+    for (const PrintItem& item : items_) {
+        switch (item.op) {
+        case PrintOp::Code: join(join_code(item.code)); break;
+        case PrintOp::Text: join(std::string_view(item.text, item.len)); break;
+        case PrintOp::Run:
+            if (item.width > 0) join(std::string(std::size_t(item.width), item.ch));
+            break;
+        case PrintOp::Field:
+            join(join_code(&PrinterCodes::ul_on));
+            steps_.push_back({Step::Cell, 0, 0, &item});
+            join(join_code(&PrinterCodes::ul_off));
+            break;
+        case PrintOp::Value: steps_.push_back({Step::Value, 0, 0, &item}); break;
+        case PrintOp::End: steps_.push_back({Step::End, 0, 0, &item}); break;
+        case PrintOp::Send: steps_.push_back({Step::Send, 0, 0, &item}); break;
+        case PrintOp::Puts: steps_.push_back({Step::Puts, 0, 0, &item}); break;
+        case PrintOp::Center: steps_.push_back({Step::Center, 0, 0, &item}); break;
+        case PrintOp::CenterUl: steps_.push_back({Step::CenterUl, 0, 0, &item}); break;
+        }
+    }
+    made_ = true;
+}
+
+// Adds one in-line step to the line being built.
+void PreparedLayout::append(std::string& line, const Prepared& p, const void* data) const {
+    switch (p.step) {
+    case Step::Bytes: line.append(joined_.data() + p.begin, p.len); break;
+    case Step::Cell: prn_append_cell(line, slot_at(data, *p.item), p.item->width); break;
+    case Step::Value: line += slot_at(data, *p.item); break;
     default: break;
     }
 }
 
-}  // namespace
-
-int print_layout(std::span<const PrintItem> items, const void* data) {
-    std::string line;
-    for (const PrintItem& item : items) {
+int PreparedLayout::print(const void* data) {
+    if (!ready()) make_ready();
+    std::string& line = line_;
+    line.clear();
+    for (const Prepared& p : steps_) {
         int esc = 0;
-        switch (item.op) {
-        case PrintOp::Send: esc = prn_puts(toolkit().prn.codes.*item.code); break;
-        case PrintOp::Puts: esc = prn_puts(item.text); break;
-        case PrintOp::End:
+        switch (p.step) {
+        case Step::Send: esc = prn_puts(toolkit().prn.codes.*p.item->code); break;
+        case Step::Puts: esc = prn_puts(std::string_view(p.item->text, p.item->len)); break;
+        case Step::End:
             // Every string's key poll counts: an Esc typed while the line end goes out stops the
             // print as well as one typed during the line.
             if (!line.empty()) esc = prn_puts(line);
             if (!esc) esc = prn_puts(toolkit().prn.codes.crlf);
             line.clear();
             break;
-        case PrintOp::Center: esc = prn_center(item.text); break;
-        case PrintOp::CenterUl: esc = prn_center_ul(item.text); break;
-        default: append_item(line, item, data); break;
+        case Step::Center: esc = prn_center(p.item->text); break;
+        case Step::CenterUl: esc = prn_center_ul(p.item->text); break;
+        default: append(line, p, data); break;
         }
         if (esc) return 0;
     }
@@ -51,11 +99,18 @@ int print_layout(std::span<const PrintItem> items, const void* data) {
     return 1;
 }
 
-std::string print_layout_line(std::span<const PrintItem> items, const void* data) {
+std::string PreparedLayout::first_line(const void* data) {
+    if (!ready()) make_ready();
     std::string line;
-    for (const PrintItem& item : items) {
-        if (item.op == PrintOp::End) break;
-        append_item(line, item, data);
+    for (const Prepared& p : steps_) {
+        if (p.step == Step::End) break;
+        append(line, p, data);
     }
     return line;
+}
+
+int print_layout(std::span<const PrintItem> items, const void* data) { return PreparedLayout(items).print(data); }
+
+std::string print_layout_line(std::span<const PrintItem> items, const void* data) {
+    return PreparedLayout(items).first_line(data);
 }

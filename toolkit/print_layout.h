@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolkit/printer.h"
 
@@ -40,12 +42,17 @@ struct PrintItem {
     std::uint32_t offset = 0, size = 0;          // Field: the slot in the data block
     int width = 0;                               // Field: print width; Run: count
     char ch = ' ';                               // Run
+    std::uint32_t len = 0;                       // Puts, Text: the length of text, counted once
 };
 
 constexpr PrintItem pl_send(std::string PrinterCodes::*code) { return {PrintOp::Send, nullptr, code}; }
-constexpr PrintItem pl_puts(const char* text) { return {PrintOp::Puts, text}; }
+constexpr PrintItem pl_puts(const char* text) {
+    return {PrintOp::Puts, text, nullptr, 0, 0, 0, ' ', std::uint32_t(std::char_traits<char>::length(text))};
+}
 constexpr PrintItem pl_code(std::string PrinterCodes::*code) { return {PrintOp::Code, nullptr, code}; }
-constexpr PrintItem pl_text(const char* text) { return {PrintOp::Text, text}; }
+constexpr PrintItem pl_text(const char* text) {
+    return {PrintOp::Text, text, nullptr, 0, 0, 0, ' ', std::uint32_t(std::char_traits<char>::length(text))};
+}
 constexpr PrintItem pl_run(int count, char ch = ' ') {
     return {PrintOp::Run, nullptr, nullptr, 0, 0, count, ch};
 }
@@ -88,3 +95,37 @@ int print_layout(std::span<const PrintItem> items, const void* data = nullptr);
 // codes of the current printer: what PL_END would send before its crlf. Send and Puts items are
 // not part of it.
 std::string print_layout_line(std::span<const PrintItem> items, const void* data = nullptr);
+
+// A layout made ready once for the printer's control strings, for one printed thousands of times
+// (a copy of Form 1042-S for every form): each run of its literal texts, character runs and
+// in-line codes, with the underline codes around its fields, is joined into one text, so that a
+// print appends a few texts and fills the fields. It sends exactly the strings print_layout sends,
+// one key poll after each. It is made ready again when the printer's codes it joined have changed
+// (another printer type chosen). The items must outlive it.
+class PreparedLayout {
+public:
+    explicit PreparedLayout(std::span<const PrintItem> items) : items_(items) {}
+    // As print_layout(items, data).
+    int print(const void* data = nullptr);
+    // As print_layout_line(items, data).
+    std::string first_line(const void* data = nullptr);
+
+private:
+    enum class Step : std::uint8_t { Bytes, Cell, Value, End, Send, Puts, Center, CenterUl };
+    struct Prepared {
+        Step step;
+        std::uint32_t begin = 0, len = 0;  // Bytes: the text in joined_
+        const PrintItem* item = nullptr;    // the item of every other step
+    };
+    void make_ready();
+    bool ready() const;
+    void append(std::string& line, const Prepared& p, const void* data) const;
+
+    std::span<const PrintItem> items_;
+    bool made_ = false;
+    std::string joined_;
+    std::vector<Prepared> steps_;
+    // The codes joined into the texts, with the value each had then.
+    std::vector<std::pair<std::string PrinterCodes::*, std::string>> codes_used_;
+    std::string line_;  // the line being built, kept between prints for its room
+};

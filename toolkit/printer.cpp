@@ -223,25 +223,33 @@ int prn_center_ul(std::string_view text) {
     return prn_puts(toolkit().prn.codes.crlf) | esc;
 }
 
-void prn_append_field(std::string& out, std::string_view text, int width) {
-    out += toolkit().prn.codes.ul_on;
+void prn_append_cell(std::string& out, std::string_view text, int width) {
     if (width == 1) {
         out += text.empty() || text[0] == '_' ? std::string_view(" ") : text;
     } else if (width <= 0) {
         out += text;
     } else {
         // The first `width` characters that are not underscores, padded to the width: amounts
-        // (width 10) on the left, texts on the right.
+        // (width 10) on the left, texts on the right. Built in place in one pass over the text.
         const std::size_t w = std::size_t(width);
+        const std::size_t at = out.size();
+        out.resize(at + w);
+        char* cell = out.data() + at;
         std::size_t kept = 0;
-        for (char c : text)
-            if (c != '_' && kept < w) ++kept;
-        if (width == 10) out.append(w - kept, ' ');
-        std::size_t put = 0;
-        for (char c : text)
-            if (c != '_' && put < kept) out += c, ++put;
-        if (width != 10) out.append(w - kept, ' ');
+        for (std::size_t i = 0; i < text.size() && kept < w; ++i)
+            if (text[i] != '_') cell[kept++] = text[i];
+        if (width == 10) {
+            std::memmove(cell + (w - kept), cell, kept);
+            std::memset(cell, ' ', w - kept);
+        } else {
+            std::memset(cell + kept, ' ', w - kept);
+        }
     }
+}
+
+void prn_append_field(std::string& out, std::string_view text, int width) {
+    out += toolkit().prn.codes.ul_on;
+    prn_append_cell(out, text, width);
     out += toolkit().prn.codes.ul_off;
 }
 

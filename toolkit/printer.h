@@ -77,3 +77,5 @@ int prn_center_ul(std::string_view text);
 std::string prn_field(std::string_view text, int width);
 // The same, appended to a line being built.
 void prn_append_field(std::string& out, std::string_view text, int width);
+// The value formatted to the width as prn_field does, without the underline codes around it.
+void prn_append_cell(std::string& out, std::string_view text, int width);
