@@ -140,9 +140,6 @@ constexpr int kSlotsPerRow = 7, kSlotColumnStep = 10, kSlotFirstRow = 8;
 
 char g_status_text[sizeof kMagStatusText];
 
-// The return whose pages are being edited: the form engine calls its hook without it.
-MagReturn* g_pages_return = nullptr;
-
 char* field_of(MagInfo& info, int offset) { return reinterpret_cast<char*>(&info) + offset; }
 
 void add(PageBuilder& b, MagInfo& info, const PageLine& l) {
@@ -240,14 +237,12 @@ int mag_file_pick(const char* pattern, char* out) {
     return file_pick(pattern, out);
 }
 
-int pages_hook(const FieldDef*, char* buffer, int, int) {
-    return g_pages_return ? filer_hook(*g_pages_return, buffer) : kAcceptRedraw;
-}
-
 }  // namespace
 
-const FormEngine kMagEngine{pages_hook, false, nullptr, kMagBoxes, int(std::size(kMagBoxes)),
-                            UnderscoreRule::OnlyWhenAll};
+FormEngine mag_pages_engine(MagReturn& mag) {
+    return FormEngine{[&mag](const FieldDef*, char* buffer, int, int) { return filer_hook(mag, buffer); }, false,
+                      nullptr, kMagBoxes, int(std::size(kMagBoxes)), UnderscoreRule::OnlyWhenAll};
+}
 
 const FieldDef* const* mag_pages(MagInfo& info) {
     static std::vector<FieldDef> tables[kMagPageCount];
@@ -305,11 +300,7 @@ void pick_payer_file(MagInfo& info, const std::string& file_name) {
 }
 
 int info_pages(MagContext& ctx, const std::string& file_name) {
-    // The hook checks this return while its pages are edited.
-    struct Bound {
-        MagReturn* before;
-        ~Bound() { g_pages_return = before; }
-    } bound{std::exchange(g_pages_return, &ctx.mag)};
+    const FormEngine engine = mag_pages_engine(ctx.mag);
     beep_click();
     char label[13] = {};
     std::memcpy(label, file_name.data(), std::min<std::size_t>(file_name.size(), 12));
@@ -318,7 +309,7 @@ int info_pages(MagContext& ctx, const std::string& file_name) {
     const FieldDef* const* pages = mag_pages(ctx.mag.info);
     int index = 0, mode = 0;
     for (;;) {
-        int key = form_edit(kMagEngine, pages[index], mode);
+        int key = form_edit(engine, pages[index], mode);
         mode = form_page_key(key, index, kMagPageCount);
         if (mode >= 0) continue;
         mode = 2;

@@ -6,9 +6,10 @@
 #include "forms/form.h"
 #include "mag/maginfo.h"
 
-// magmedia's form engine: filer_hook, the filer's own message boxes, no date check, and a line
-// editor that takes a field as empty only when it holds nothing but underscores.
-extern const FormEngine kMagEngine;
+// magmedia's form engine for the pages of one return: filer_hook on that return, the filer's own
+// message boxes, no date check, and a line editor that takes a field as empty only when it holds
+// nothing but underscores.
+FormEngine mag_pages_engine(MagReturn& mag);
 
 // The field tables of the four pages (ended by an all-zero entry), built over the filing
 // information given (again only when it is another).

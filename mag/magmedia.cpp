@@ -22,10 +22,6 @@ namespace {
 
 enum FilerCode { kBeginFiling = 66, kPrintTransmittal = 80 };
 
-// The context of the running program, for the break and terminate handlers, which are called
-// without one.
-MagContext* g_running = nullptr;
-
 // The note line of the menu: choosing it keeps the menu open.
 int menu_note() { return 0; }
 
@@ -69,25 +65,27 @@ bool save_told(const MagReturn& mag) {
 
 // Ctrl-C/Break and a hang-up or terminate (terminal closed, shutdown) save what leaving saves, the
 // field being typed included, and end whether or not the save succeeded.
-void save_running() {
-    form_settle_typing(kMagEngine);
-    if (g_running) save_maginfo(g_running->mag.info_path, g_running->mag.info);
+void save_running(MagContext& ctx) {
+    form_settle_typing(mag_pages_engine(ctx.mag));
+    save_maginfo(ctx.mag.info_path, ctx.mag.info);
 }
 
-[[noreturn]] void on_break() {
-    save_running();
-    switch_programs();
-}
-
-[[noreturn]] void on_terminate() {
-    save_running();
-    host_exit(0);
-}
-
-// The running context for the handlers while magmedia_main runs.
-struct Running {
-    explicit Running(MagContext& ctx) { g_running = &ctx; }
-    ~Running() { g_running = nullptr; }
+// The handlers hold the context while magmedia_main runs, and are taken away when it ends.
+struct Handlers {
+    explicit Handlers(MagContext& ctx) {
+        toolkit().kbd.on_break = [&ctx] {
+            save_running(ctx);
+            switch_programs();
+        };
+        toolkit().kbd.on_terminate = [&ctx] {
+            save_running(ctx);
+            host_exit(0);
+        };
+    }
+    ~Handlers() {
+        toolkit().kbd.on_break = nullptr;
+        toolkit().kbd.on_terminate = nullptr;
+    }
 };
 
 }  // namespace
@@ -96,15 +94,13 @@ int magmedia_main(Host& host, int argc, const char* const* argv) {
     if (argc < 2 || !argv[1] || !argv[1][0]) return 2;  // no file to work on
     MagContext ctx;
     MagReturn& mag = ctx.mag;
-    const Running running(ctx);
     try {
         toolkit_attach(host);
         video_init();
         video_shadow_query();
         win_init();
         help_request_init();
-        toolkit().kbd.on_break = on_break;
-        toolkit().kbd.on_terminate = on_terminate;
+        const Handlers handlers(ctx);
         mag.file_name = argv[1];
         if (!mag.lock.take(mag.file_name)) {
             box_return_in_use(mag.file_name.c_str());
