@@ -83,6 +83,15 @@ using FieldHook = std::function<int(const FieldDef* table, char* buffer, int wid
 // What a program's editor brings: its hook, whether width-8 fields get the date check, which
 // verdicts have a message box (the others re-edit the field silently), and how its line editor
 // treats the underscores of an empty field.
+// The field whose line editor is waiting for keys, while one is: an emergency end (Ctrl-Break, the
+// terminal closing) interrupts it there.
+struct FormEditState {
+    const FieldDef* typing = nullptr;
+    // What a hook's recomputation has to tell (a total too large for its field); the editor shows
+    // it after the field's own verdict and empties it.
+    std::string told;
+};
+
 struct FormEngine {
     FieldHook hook;
     bool date_check = true;
@@ -91,6 +100,9 @@ struct FormEngine {
     const VerdictBox* boxes = nullptr;
     int box_count = 0;
     UnderscoreRule underscores = UnderscoreRule::RemoveAll;
+    // The program's editing state, which its hook and its emergency end share with the editor;
+    // null: the editor keeps one of its own for each page, and nothing is left to settle.
+    FormEditState* state = nullptr;
 };
 
 // Draws the page and edits it until a key ends the page; returns that key (114 for Alt+H).
@@ -106,16 +118,6 @@ int form_page_key(int key, int& page, int page_count);
 
 // True for an entry the cursor stops on.
 inline bool is_stop(const FieldDef& f) { return f.width > 0 && f.kind != FieldKind::Status; }
-
-// The field whose line editor is waiting for keys, while one is: an emergency end (Ctrl-Break, the
-// terminal closing) interrupts it there.
-struct FormEditState {
-    const FieldDef* typing = nullptr;
-    // What a hook's recomputation has to tell (a total too large for its field); the editor shows
-    // it after the field's own verdict and empties it.
-    std::string told;
-};
-extern FormEditState g_form;
 
 // Gives the field being typed the form leaving it would give (an amount its "%7.2f" layout, a date
 // its six digits), for a save that ends the program in the middle of the typing.

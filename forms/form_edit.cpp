@@ -179,8 +179,6 @@ void show_box(const VerdictBox& b, FormCursor& cursor) {
 
 }  // namespace
 
-FormEditState g_form;
-
 std::string verdict_text(int verdict) {
     std::string text;
     for (const VerdictBox& b : kVerdictBoxes) {
@@ -194,9 +192,10 @@ std::string verdict_text(int verdict) {
 }
 
 void form_settle_typing(const FormEngine& engine) {
-    const FieldDef* f = g_form.typing;
+    if (!engine.state) return;
+    const FieldDef* f = engine.state->typing;
     if (!f) return;
-    g_form.typing = nullptr;
+    engine.state->typing = nullptr;
     if (f->kind == FieldKind::ReadOnly) return;
     // As leaving the field would: a valid amount gets its format, a valid date its six digits.
     if (f->width == 10) fmt_amount(f->buffer);  // leaves a text that is no amount as it is
@@ -205,8 +204,10 @@ void form_settle_typing(const FormEngine& engine) {
 
 int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
     std::uint8_t saved_attr = toolkit().video.attr;
-    g_form.typing = nullptr;
-    g_form.told.clear();
+    FormEditState own;
+    FormEditState& state = engine.state ? *engine.state : own;
+    state.typing = nullptr;
+    state.told.clear();
     win_clear();
     int count = 0;
     while (count <= kMaxFieldEntries && table[count].column != 0) ++count;
@@ -228,12 +229,12 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
         const FieldDef& f = table[here];
         win_gotoxy(field_col(f), f.row);
         const bool read_only = f.kind == FieldKind::ReadOnly;
-        g_form.typing = &f;
+        state.typing = &f;
         const UnderscoreRule caller_rule = toolkit().underscore_rule;
         toolkit().underscore_rule = engine.underscores;
         int key = line_edit(f.buffer, f.width, 0, edit_attr(f), read_only, &toolkit().ed.moved_up);
         toolkit().underscore_rule = caller_rule;
-        g_form.typing = nullptr;
+        state.typing = nullptr;
 
         // The built-in checks judge what the user typed: a read-only field holds a computed value
         // that passing over it must never change (a total wider than an amount slot included).
@@ -263,9 +264,9 @@ int form_edit(const FormEngine& engine, const FieldDef* table, int start_mode) {
             }
             show_box(*b, cursor);
         }
-        if (!g_form.told.empty()) {
-            box_total_too_large(g_form.told);
-            g_form.told.clear();
+        if (!state.told.empty()) {
+            box_total_too_large(state.told);
+            state.told.clear();
         }
 
         // Only into an amount the user may type: computed totals keep their figures. Without a

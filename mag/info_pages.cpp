@@ -239,9 +239,10 @@ int mag_file_pick(const char* pattern, char* out) {
 
 }  // namespace
 
-FormEngine mag_pages_engine(MagReturn& mag) {
+FormEngine mag_pages_engine(MagContext& ctx) {
+    MagReturn& mag = ctx.mag;
     return FormEngine{[&mag](const FieldDef*, char* buffer, int, int) { return filer_hook(mag, buffer); }, false,
-                      nullptr, kMagBoxes, int(std::size(kMagBoxes)), UnderscoreRule::OnlyWhenAll};
+                      nullptr, kMagBoxes, int(std::size(kMagBoxes)), UnderscoreRule::OnlyWhenAll, &ctx.pages};
 }
 
 const FieldDef* const* mag_pages(MagInfo& info) {
@@ -300,7 +301,7 @@ void pick_payer_file(MagInfo& info, const std::string& file_name) {
 }
 
 int info_pages(MagContext& ctx, const std::string& file_name) {
-    const FormEngine engine = mag_pages_engine(ctx.mag);
+    const FormEngine engine = mag_pages_engine(ctx);
     beep_click();
     char label[13] = {};
     std::memcpy(label, file_name.data(), std::min<std::size_t>(file_name.size(), 12));

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "forms/form.h"
+#include "mag/mag_context.h"
 #include "mag/maginfo.h"
 
-// magmedia's form engine for the pages of one return: filer_hook on that return, the filer's own
-// message boxes, no date check, and a line editor that takes a field as empty only when it holds
-// nothing but underscores.
-FormEngine mag_pages_engine(MagReturn& mag);
+// magmedia's form engine for the pages of the context's return: filer_hook on that return, the
+// filer's own message boxes, no date check, a line editor that takes a field as empty only when it
+// holds nothing but underscores, and the context's editing state.
+FormEngine mag_pages_engine(MagContext& ctx);
 
 // The field tables of the four pages (ended by an all-zero entry), built over the filing
 // information given (again only when it is another).

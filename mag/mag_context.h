@@ -3,6 +3,7 @@
 // filing run filed.
 #pragma once
 
+#include "forms/form.h"
 #include "mag/filing_run.h"
 #include "mag/maginfo.h"
 #include "returns/records.h"
@@ -14,4 +15,6 @@ struct MagContext {
     // The disks, counts and payer summaries of the last run (none before the first), which the
     // transmittal prints, also again from the menu after the run.
     FilingRun last_run;
+    // The field being typed on the pages, for an emergency end that saves it.
+    FormEditState pages;
 };

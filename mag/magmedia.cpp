@@ -66,7 +66,7 @@ bool save_told(const MagReturn& mag) {
 // Ctrl-C/Break and a hang-up or terminate (terminal closed, shutdown) save what leaving saves, the
 // field being typed included, and end whether or not the save succeeded.
 void save_running(MagContext& ctx) {
-    form_settle_typing(mag_pages_engine(ctx.mag));
+    form_settle_typing(mag_pages_engine(ctx));
     save_maginfo(ctx.mag.info_path, ctx.mag.info);
 }
 

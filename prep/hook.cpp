@@ -41,12 +41,13 @@ bool s1042_field_of(const PrepRecords& rec, const char* buffer, Field1042S& fiel
 
 }  // namespace
 
-int form_hook(PrepRecords& rec, const FieldDef* /*table*/, char* buffer, int /*width*/, int /*index*/) {
+int form_hook(PrepRecords& rec, std::string& told, const FieldDef* /*table*/, char* buffer, int /*width*/,
+              int /*index*/) {
     // The rules after a recomputation still apply to the same field.
-    if (form2758_triggers(rec, buffer)) g_form.told = calc_balance_due(rec.r2758);
-    if (form1042_triggers(rec, buffer)) g_form.told = form1042_recompute(rec.r1042);
+    if (form2758_triggers(rec, buffer)) told = calc_balance_due(rec.r2758);
+    if (form1042_triggers(rec, buffer)) told = form1042_recompute(rec.r1042);
     if (Field1042S field; s1042_field_of(rec, buffer, field) && s1042_field_recomputes(field))
-        g_form.told = s1042_lines_recompute(rec.r1042s);
+        told = s1042_lines_recompute(rec.r1042s);
     return form_field_verdict(rec, buffer);
 }
 

@@ -4,5 +4,7 @@
 
 PrepContext::PrepContext()
     : engine{[this](const FieldDef* table, char* buffer, int width, int index) {
-          return form_hook(rec, table, buffer, width, index);
-      }} {}
+          return form_hook(rec, form.told, table, buffer, width, index);
+      }} {
+    engine.state = &form;
+}

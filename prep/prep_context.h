@@ -28,6 +28,7 @@ struct PrepContext {
     std::optional<Form1042Pages> form1042_pages;
     std::optional<AuxForm> form4419, form2758;
     FormEngine engine;
+    FormEditState form;  // the field being typed on engine's pages, and what its hook has to tell
     int banner_top = -1, banner_text = -1;  // the start-up banner's windows, or -1 once closed
 
     PrepContext();

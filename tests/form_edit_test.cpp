@@ -43,7 +43,8 @@ int count_hook(const FieldDef*, char*, int, int) {
     return kAcceptRedraw;
 }
 
-const FormEngine kEngine{count_hook};
+FormEditState g_editing;
+const FormEngine kEngine{.hook = count_hook, .state = &g_editing};
 
 // The cursor alone: where a page starts, and where each ending key takes it or that it ends the page.
 TEST(FormCursor, StartsAndKeyTable) {

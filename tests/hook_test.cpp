@@ -204,7 +204,8 @@ TEST(FormHook, Rules) {
         c.setup(r);
         char* field = c.field(r);
         std::strcpy(field, c.typed);
-        EXPECT_EQ(form_hook(r, nullptr, field, int(std::strlen(c.typed)), 0), c.verdict);
+        std::string told;
+        EXPECT_EQ(form_hook(r, told, nullptr, field, int(std::strlen(c.typed)), 0), c.verdict);
         EXPECT_STREQ(field, c.after ? c.after : c.typed);
         if (c.other) {
             EXPECT_STREQ(c.other(r), c.other_after);
