@@ -237,6 +237,9 @@ public:
     // program waits for a key, pauses, rings or ends.
     void present() override {
         std::int64_t now = tick_us();
+        // A poll follows at once (a key is looked for after every string printed): it goes by
+        // this reading of the clock instead of taking one of its own.
+        present_tick_ = now;
         if (now - last_present_ < 1000) {
             present_pending_ = true;
             return;
@@ -265,6 +268,8 @@ public:
     }
 
     KeyRead read_key(KeyEvent& out, bool wait) override {
+        std::int64_t presented_at = present_tick_;
+        present_tick_ = kNoTick;
         if (wait && present_pending_) present_now();
         for (;;) {
             if (pop_key(out)) return KeyRead::Key;
@@ -279,7 +284,8 @@ public:
             // printing): the terminal is looked at once a clock tick at most (a few
             // milliseconds), which no one can type faster than.
             if (!wait && decoder_.deadline() < 0) {
-                std::int64_t t = tick_us();
+                std::int64_t t = presented_at != kNoTick ? presented_at : tick_us();
+                presented_at = kNoTick;
                 if (t - last_poll_ < 1000) return KeyRead::None;
                 last_poll_ = t;
                 if (present_pending_) present_now();
@@ -430,6 +436,8 @@ private:
         clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
         return std::int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
     }
+    static constexpr std::int64_t kNoTick = INT64_MIN;
+    std::int64_t present_tick_ = kNoTick;  // the clock as present() read it, for the next poll
     std::int64_t last_poll_ = INT64_MIN / 2;
     std::int64_t last_present_ = INT64_MIN / 2;
     bool present_pending_ = false;

@@ -336,14 +336,19 @@ std::span<const PrintItem> form1042s_copy_layout(bool copy_a) {
 std::span<const PrintItem> codes_page_layout() { return kCodesPage; }
 std::span<const PrintItem> form1042_layout() { return form1042_layout_data().items; }
 
-int print_1042s_copy(PrepContext& ctx, const char* copy_name, const char* copy_line1, const char* copy_line2) {
-    if (!prn_ready()) return 0;
-    CopyPrint copy{};
+namespace {
+
+// The record as printed: its totals recomputed from the lines printed, and the recipient's name.
+// A form's five copies share it; only the copy's own lines change between them.
+void prepare_copy(const PrepContext& ctx, CopyPrint& copy) {
     copy.rec = ctx.rec.r1042s;
-    s1042_lines_recompute(copy.rec);  // the totals printed are those of the lines printed
+    s1042_lines_recompute(copy.rec);
     std::string name = std::string(slot_text(copy.rec.recipient_first_name)) + " " +
                        std::string(slot_text(copy.rec.recipient_last_name));
     copy_text(copy.recipient_name, sizeof copy.recipient_name, name);
+}
+
+int print_prepared_copy(CopyPrint& copy, const char* copy_name, const char* copy_line1, const char* copy_line2) {
     copy_text(copy.copy_name, sizeof copy.copy_name, copy_name);
     copy_text(copy.copy_line1, sizeof copy.copy_line1, copy_line1);
     copy_text(copy.copy_line2, sizeof copy.copy_line2, copy_line2);
@@ -352,21 +357,40 @@ int print_1042s_copy(PrepContext& ctx, const char* copy_name, const char* copy_l
     return (std::strcmp(copy_name, "Copy A") == 0 ? copy_a : copy_other).print(&copy);
 }
 
-int print_1042s_set(PrepContext& ctx) {
+// The copies of kCopySet that `want` takes, each followed by its line or page end.
+template <class Want>
+int print_copies(PrepContext& ctx, Want want) {
+    CopyPrint copy{};
+    bool prepared = false;
     for (const CopyRow& row : kCopySet) {
-        if (!print_1042s_copy(ctx, row.name, row.line1, row.line2)) return 0;
+        if (!want(row)) continue;
+        if (!prn_ready()) return 0;
+        if (!prepared) prepare_copy(ctx, copy);
+        prepared = true;
+        if (!print_prepared_copy(copy, row.name, row.line1, row.line2)) return 0;
         if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }
+    return 1;
+}
+
+}  // namespace
+
+int print_1042s_copy(PrepContext& ctx, const char* copy_name, const char* copy_line1, const char* copy_line2) {
+    if (!prn_ready()) return 0;
+    CopyPrint copy{};
+    prepare_copy(ctx, copy);
+    return print_prepared_copy(copy, copy_name, copy_line1, copy_line2);
+}
+
+int print_1042s_set(PrepContext& ctx) {
+    if (!print_copies(ctx, [](const CopyRow&) { return true; })) return 0;
     if (!print_codes_page()) return 0;
     return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
 int print_1042s_recipient_copies(PrepContext& ctx) {
-    for (const CopyRow& row : kCopySet) {
-        if (std::strcmp(row.line1, "for Recipient") != 0) continue;
-        if (!print_1042s_copy(ctx, row.name, row.line1, row.line2)) return 0;
-        if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
-    }
+    if (!print_copies(ctx, [](const CopyRow& row) { return std::strcmp(row.line1, "for Recipient") == 0; }))
+        return 0;
     return prn_puts(toolkit().prn.codes.ff) ? 0 : 1;
 }
 
