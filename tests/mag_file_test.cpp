@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <filesystem>
@@ -382,6 +383,21 @@ TEST(MagFormats, BuiltRecordIsUpperCaseWithoutControlCharacters) {
     EXPECT_EQ(rec.substr(243, 10), "\xff\xfe STREET ");
     EXPECT_EQ(rec.substr(283, 10), "LON  DON  ");
     EXPECT_EQ(rec.find_first_of("\r\n"), 498u);
+}
+
+// A slot read from a file may hold bytes after its NUL: they are not part of its text and never
+// reach the record, whatever the field's format.
+TEST(MagFormats, BytesAfterASlotsNulStayOutOfTheRecord) {
+    Record1042S f = smith_form();
+    std::memcpy(f.recipient_city, "AB\0CDEFGHIJ", 11);
+    std::memcpy(f.payer_idn, "12\0" "3456789", 10);
+    std::memcpy(f.state_tax_withheld, "5\0" "99", 4);
+    MagSource src;
+    src.form = &f;
+    const std::string rec = mag_build(q_record_layout(), src);
+    EXPECT_EQ(rec.substr(283, 25), "AB" + std::string(23, ' '));
+    EXPECT_EQ(rec.substr(419, 9), "12       ");
+    EXPECT_EQ(rec.substr(449, 10), "0000000005");
 }
 
 TEST(MagFormats, SplitDecision) {
