@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -168,16 +169,30 @@ void put(char (&dst)[N], std::string_view text) {
 
 // In a record: a to z upper case, control characters blanks (a stray byte from a damaged file can
 // never split a record), any other itself.
+// Each of the two also makes eight characters at once, all from 0x01 to 0x7F, held in a word.
+constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
 struct RecordChar {
     char operator()(char ch) const {
         const auto c = static_cast<unsigned char>(ch);
         const auto up = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<unsigned char>(c - 'a' + 'A') : c;
         return static_cast<char>(up < 0x20 || up == 0x7F ? ' ' : up);
     }
+    // Every byte below 0x80, so that adding to a byte never carries into the next: a byte's high
+    // bit after an addition tells where it stands.
+    std::uint64_t operator()(std::uint64_t w) const {
+        const std::uint64_t from_a = (w + 0x1F * kEach) & kHigh;     // 0x61 and above
+        const std::uint64_t past_z = (w + 0x05 * kEach) & kHigh;     // 0x7B and above
+        const std::uint64_t control = ~(w + 0x60 * kEach) & kHigh;   // below 0x20
+        const std::uint64_t del = (w + kEach) & kHigh;               // 0x7F
+        const std::uint64_t upper = w - ((from_a & ~past_z) >> 2);  // a to z less 0x20
+        const std::uint64_t blank = ((control | del) >> 7) * 0xFF;   // whole bytes
+        return (upper & ~blank) | (' ' * kEach & blank);
+    }
 };
 // A field's text as it stands (pad_blank, zero_fill).
 struct SameChar {
     char operator()(char ch) const { return ch; }
+    std::uint64_t operator()(std::uint64_t w) const { return w; }
 };
 
 // The text, up to a NUL, into a blank field of n characters, cut to n (nothing for a blank text),
@@ -188,7 +203,17 @@ void put_text(char* at, std::size_t n, std::string_view text, As as) {
     if (text.empty() || text[0] == '_') return;
     // Byte by byte: the texts are short, and a string instruction's start costs more than they do.
     const std::size_t len = std::min(n, text.size());
-    for (std::size_t i = 0; i < len && text[i] != '\0'; ++i) at[i] = as(text[i]);
+    std::size_t i = 0;
+    // Eight at a time while the words hold neither a NUL nor a character from 0x80 up; the rest
+    // one by one.
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if ((((w - kEach) & ~w) | w) & kHigh) break;
+        w = as(w);
+        std::memcpy(at + i, &w, 8);
+    }
+    for (; i < len && text[i] != '\0'; ++i) at[i] = as(text[i]);
 }
 
 // The digits of the text (every other character left out) into a blank field of n characters.

@@ -385,6 +385,28 @@ TEST(MagFormats, BuiltRecordIsUpperCaseWithoutControlCharacters) {
     EXPECT_EQ(rec.find_first_of("\r\n"), 498u);
 }
 
+// Every byte but NUL, in every place of a long field: a to z upper case, control characters and
+// DEL blanks, any other itself.
+TEST(MagFormats, EveryCharacterOfAFieldAsTheRecordWritesIt) {
+    const auto expected = [](unsigned char c) -> char {
+        if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+        return c < 0x20 || c == 0x7F ? ' ' : char(c);
+    };
+    // (The text starts with a letter: one starting with an underscore is blank.)
+    for (int first = 1; first + 39 <= 256; ++first) {
+        Record1042S f = smith_form();
+        f.recipient_street[0] = 'a';
+        for (int i = 1; i < 40; ++i) f.recipient_street[i] = char(first + i - 1);
+        f.recipient_street[40] = '\0';
+        MagSource src;
+        src.form = &f;
+        const std::string rec = mag_build(q_record_layout(), src);
+        ASSERT_EQ(rec[243], 'A');
+        for (int i = 1; i < 40; ++i)
+            ASSERT_EQ(rec[std::size_t(243 + i)], expected((unsigned char)(first + i - 1))) << "byte " << first + i - 1;
+    }
+}
+
 // A slot read from a file may hold bytes after its NUL: they are not part of its text and never
 // reach the record, whatever the field's format.
 TEST(MagFormats, BytesAfterASlotsNulStayOutOfTheRecord) {
