@@ -1,5 +1,7 @@
 #include "mag/writer.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,11 +45,17 @@ public:
 
     void start(int fd, std::int64_t offset, std::int64_t length) {
         if (!thread_.joinable() && !no_thread_) {
+            // The thread takes no signal: a hang-up or a terminate is the run's thread's to see
+            // (its wait for a key ends with it). It starts with every signal blocked.
+            sigset_t all, before;
+            sigfillset(&all);
+            pthread_sigmask(SIG_SETMASK, &all, &before);
             try {
                 thread_ = std::thread([this] { serve(); });
             } catch (const std::system_error&) {
                 no_thread_ = true;
             }
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
         }
         if (no_thread_) {
             start_writeback(fd, offset, length);
