@@ -1,6 +1,8 @@
 #include "mag/mag_records.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +64,11 @@ constexpr MagField konst(int pos, int len, const char* text) { return {pos, len,
 constexpr MagField field(int pos, int len, F format, Text (*source)(const MagSource&, MagScratch&)) {
     return {pos, len, format, nullptr, source};
 }
+// A field that is one slot of the Form 1042-S as it stands.
+#define FORM_SLOT(member) offsetof(Record1042S, member), sizeof(Record1042S::member)
+constexpr MagField form_field(int pos, int len, F format, std::size_t at, std::size_t size) {
+    return {pos, len, format, nullptr, nullptr, at, size};
+}
 
 constexpr MagField kTRecord[] = {
     konst(1, 1, "T"),
@@ -79,29 +86,29 @@ constexpr MagField kTRecord[] = {
 
 constexpr MagField kQRecord[] = {
     konst(1, 1, "Q"),
-    field(2, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_idn); }),
-    field(11, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_name); }),
-    field(46, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_street); }),
-    field(81, 20, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_city); }),
-    field(101, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_state); }),
-    field(103, 9, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->agent_zip); }),
+    form_field(2, 9, F::Digits, FORM_SLOT(agent_idn)),
+    form_field(11, 35, F::Text, FORM_SLOT(agent_name)),
+    form_field(46, 35, F::Text, FORM_SLOT(agent_street)),
+    form_field(81, 20, F::Text, FORM_SLOT(agent_city)),
+    form_field(101, 2, F::Text, FORM_SLOT(agent_state)),
+    form_field(103, 9, F::Text, FORM_SLOT(agent_zip)),
     konst(112, 1, ""),
-    field(113, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_idn); }),
-    field(122, 15, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->account_number); }),
+    form_field(113, 9, F::Digits, FORM_SLOT(recipient_idn)),
+    form_field(122, 15, F::Text, FORM_SLOT(account_number)),
     field(137, 2, F::Text,
           [](const MagSource& s, MagScratch&) { return line_field(s, &Record1042S::line1_country_code, &Record1042S::line2_country_code); }),
     field(139, 35, F::Text, q_name),
     konst(174, 35, ""),
     konst(209, 35, ""),
-    field(244, 40, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_street); }),
-    field(284, 25, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_city); }),
-    field(309, 15, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_province); }),
-    field(324, 9, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_postal_code); }),
-    field(333, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_state); }),
-    field(335, 20, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_country); }),
+    form_field(244, 40, F::Text, FORM_SLOT(recipient_street)),
+    form_field(284, 25, F::Text, FORM_SLOT(recipient_city)),
+    form_field(309, 15, F::Text, FORM_SLOT(recipient_province)),
+    form_field(324, 9, F::Text, FORM_SLOT(recipient_postal_code)),
+    form_field(333, 2, F::Text, FORM_SLOT(recipient_state)),
+    form_field(335, 20, F::Text, FORM_SLOT(recipient_country)),
     field(355, 2, F::Text,
           [](const MagSource& s, MagScratch&) { return line_field(s, &Record1042S::line1_income_code, &Record1042S::line2_income_code); }),
-    field(357, 2, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->recipient_code); }),
+    form_field(357, 2, F::Text, FORM_SLOT(recipient_code)),
     field(359, 11, F::Number,
           [](const MagSource& s, MagScratch&) {
               return line_amount(s, &Record1042S::total_gross, &Record1042S::line1_gross, &Record1042S::line2_gross);
@@ -118,8 +125,8 @@ constexpr MagField kQRecord[] = {
               return line_amount(s, &Record1042S::total_tax_withheld, &Record1042S::line1_tax_withheld,
                                  &Record1042S::line2_tax_withheld);
           }),
-    field(385, 35, F::Text, [](const MagSource& s, MagScratch&) { return txt(s.form->payer_name); }),
-    field(420, 9, F::Digits, [](const MagSource& s, MagScratch&) { return txt(s.form->payer_idn); }),
+    form_field(385, 35, F::Text, FORM_SLOT(payer_name)),
+    form_field(420, 9, F::Digits, FORM_SLOT(payer_idn)),
     field(429, 1, F::Text, [](const MagSource& s, MagScratch&) { return Text(is_x(s.form->awaiting_w8_x) ? "Y" : " "); }),
     field(430, 10, F::Number,
           [](const MagSource& s, MagScratch&) {
@@ -127,9 +134,10 @@ constexpr MagField kQRecord[] = {
                                  &Record1042S::line2_allowances);
           }),
     field(440, 10, F::NumberOrBlank, q_net_income),
-    field(450, 10, F::Number, [](const MagSource& s, MagScratch&) { return txt(s.form->state_tax_withheld); }),
+    form_field(450, 10, F::Number, FORM_SLOT(state_tax_withheld)),
     konst(460, 39, ""),
 };
+#undef FORM_SLOT
 
 constexpr MagField kWRecord[] = {
     konst(1, 1, "W"),
@@ -161,28 +169,51 @@ void put(char (&dst)[N], std::string_view text) {
 
 // In a record: a to z upper case, control characters blanks (a stray byte from a damaged file can
 // never split a record), any other itself.
-inline char record_char(char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    const auto up = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-    return static_cast<char>(up < 0x20 || up == 0x7F ? ' ' : up);
-}
+// Each of the two also makes eight characters at once, all from 0x01 to 0x7F, held in a word.
+constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+struct RecordChar {
+    char operator()(char ch) const {
+        const auto c = static_cast<unsigned char>(ch);
+        const auto up = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+        return static_cast<char>(up < 0x20 || up == 0x7F ? ' ' : up);
+    }
+    // Every byte below 0x80, so that adding to a byte never carries into the next: a byte's high
+    // bit after an addition tells where it stands.
+    std::uint64_t operator()(std::uint64_t w) const {
+        const std::uint64_t from_a = (w + 0x1F * kEach) & kHigh;     // 0x61 and above
+        const std::uint64_t past_z = (w + 0x05 * kEach) & kHigh;     // 0x7B and above
+        const std::uint64_t control = ~(w + 0x60 * kEach) & kHigh;   // below 0x20
+        const std::uint64_t del = (w + kEach) & kHigh;               // 0x7F
+        const std::uint64_t upper = w - ((from_a & ~past_z) >> 2);  // a to z less 0x20
+        const std::uint64_t blank = ((control | del) >> 7) * 0xFF;   // whole bytes
+        return (upper & ~blank) | (' ' * kEach & blank);
+    }
+};
+// A field's text as it stands (pad_blank, zero_fill).
+struct SameChar {
+    char operator()(char ch) const { return ch; }
+    std::uint64_t operator()(std::uint64_t w) const { return w; }
+};
 
-// Every character of a built record as the record writes it. The bulk is a loop of a fixed count
-// in whole blocks of 16, which the compiler turns into vector instructions (kept out of line: inlined
-// into the builder's loop it is not); the rest goes one by one.
-[[gnu::noinline]] void to_record_chars(char* record) {
-    constexpr std::size_t kBlock = 16, kWhole = kMagRecordLength / kBlock * kBlock;
-    for (std::size_t i = 0; i < kWhole; ++i) record[i] = record_char(record[i]);
-    for (std::size_t i = kWhole; i < std::size_t(kMagRecordLength); ++i) record[i] = record_char(record[i]);
-}
-
-// The text into a blank field of n characters, cut to n (nothing for a blank text). A text of
-// blanks only, copied, leaves the same blanks: only the underscore needs a test.
-void put_text(char* at, std::size_t n, std::string_view text) {
+// The text, up to a NUL, into a blank field of n characters, cut to n (nothing for a blank text),
+// each character as `as` makes it. A text of blanks only, copied, leaves the same blanks: only the
+// underscore needs a test; a slot's text is found as it is copied.
+template <typename As>
+void put_text(char* at, std::size_t n, std::string_view text, As as) {
     if (text.empty() || text[0] == '_') return;
     // Byte by byte: the texts are short, and a string instruction's start costs more than they do.
     const std::size_t len = std::min(n, text.size());
-    for (std::size_t i = 0; i < len; ++i) at[i] = text[i];
+    std::size_t i = 0;
+    // Eight at a time while the words hold neither a NUL nor a character from 0x80 up; the rest
+    // one by one.
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if ((((w - kEach) & ~w) | w) & kHigh) break;
+        w = as(w);
+        std::memcpy(at + i, &w, 8);
+    }
+    for (; i < len && text[i] != '\0'; ++i) at[i] = as(text[i]);
 }
 
 // The digits of the text (every other character left out) into a blank field of n characters.
@@ -201,8 +232,10 @@ bool blank_or_zero(std::string_view text) {
 }
 
 // The digits of a number (blanks, underscores and the point left out) padded with zeros on the left
-// to n characters, cut to n when longer; zeros for a number that is blank or 0.
-void put_zero_filled(char* at, std::size_t n, std::string_view text) {
+// to n characters, cut to n when longer; zeros for a number that is blank or 0. Each character kept
+// is as `as` makes it.
+template <typename As>
+void put_zero_filled(char* at, std::size_t n, std::string_view text, As as) {
     // The record's amounts fit the room on the stack; a longer text is taken whole all the same.
     char room[64];
     std::string longer;
@@ -220,25 +253,36 @@ void put_zero_filled(char* at, std::size_t n, std::string_view text) {
     }
     const std::size_t len = std::min(size, n);
     std::memset(at, '0', n - len);
-    std::memcpy(at + (n - len), rest, len);
+    for (std::size_t i = 0; i < len; ++i) at[n - len + i] = as(rest[i]);
 }
 
-// Writes the field's characters into its place in a blank record, never past f.len characters.
+// Writes the field's characters, as the record writes them (RecordChar), into its place in a blank
+// record, never past f.len characters.
 void put_field(char* at, const MagField& f, const MagSource& src) {
     const std::size_t n = std::size_t(f.len);
     if (f.format == F::Constant) {
-        put_text(at, n, f.constant);
+        put_text(at, n, f.constant, RecordChar{});
         return;
     }
+    Text value;
     MagScratch room;
-    const Text value = f.source(src, room);
+    if (f.slot_size > 0) {
+        const char* slot = reinterpret_cast<const char*>(src.form) + f.slot_at;
+        if (f.format == F::Text) {
+            put_text(at, n, {slot, f.slot_size}, RecordChar{});
+            return;
+        }
+        value = {slot, strnlen(slot, f.slot_size)};
+    } else {
+        value = f.source(src, room);
+    }
     switch (f.format) {
     case F::Digits: put_digits(at, n, value); break;
-    case F::Number: put_zero_filled(at, n, value); break;
+    case F::Number: put_zero_filled(at, n, value, RecordChar{}); break;
     case F::NumberOrBlank:
-        if (!blank_or_zero(value)) put_zero_filled(at, n, value);
+        if (!blank_or_zero(value)) put_zero_filled(at, n, value, RecordChar{});
         break;
-    default: put_text(at, n, value); break;
+    default: put_text(at, n, value, RecordChar{}); break;
     }
 }
 
@@ -257,13 +301,13 @@ static_assert(fields_apart(kTRecord) && fields_apart(kQRecord) && fields_apart(k
 
 std::string pad_blank(std::string_view text, int n) {
     std::string out(std::size_t(std::max(n, 0)), ' ');
-    put_text(out.data(), out.size(), text);
+    put_text(out.data(), out.size(), text, SameChar{});
     return out;
 }
 
 std::string zero_fill(std::string_view text, int n) {
     std::string out(std::size_t(std::max(n, 0)), '0');
-    put_zero_filled(out.data(), out.size(), text);
+    put_zero_filled(out.data(), out.size(), text, SameChar{});
     return out;
 }
 
@@ -278,13 +322,17 @@ std::span<const MagField> w_record_layout() { return kWRecord; }
 std::span<const MagField> y_record_layout() { return kYRecord; }
 
 void mag_build(std::span<const MagField> layout, const MagSource& src, char* line) {
-    std::memset(line, ' ', kMagRecordLength);
+    // Blanks in stores of 16 (the last one overlapping): a string instruction's start costs more.
+    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static_assert(kMagRecordLength >= int(sizeof kBlanks));
+    for (std::size_t i = 0; i + sizeof kBlanks <= std::size_t(kMagRecordLength); i += sizeof kBlanks)
+        std::memcpy(line + i, kBlanks, sizeof kBlanks);
+    std::memcpy(line + kMagRecordLength - sizeof kBlanks, kBlanks, sizeof kBlanks);
     for (const MagField& f : layout) {
         if (f.pos < 1 || f.len < 1 || f.pos - 1 + f.len > kMagRecordLength) continue;
         put_field(line + (f.pos - 1), f, src);
     }
-    // The fields' characters become the record's in one pass: upper case, no control characters.
-    to_record_chars(line);
     line[kMagRecordLength] = '\r';
     line[kMagRecordLength + 1] = '\n';
 }

@@ -59,6 +59,9 @@ struct MagField {
     const char* constant;                         // Constant only
     // Every other format: the field's text, viewing the source's records or the scratch room.
     std::string_view (*source)(const MagSource&, MagScratch&);
+    // Or, with a size, a slot of the Form 1042-S (MagSource::form) read in place: its offset in
+    // the record and its size.
+    std::size_t slot_at = 0, slot_size = 0;
 };
 
 std::span<const MagField> t_record_layout();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -63,10 +64,19 @@ constexpr std::string_view kImpossibleEinPrefixes[] = {
     "00", "07", "08", "09", "10", "17", "18", "19", "20", "26", "27", "28", "29",
     "30", "40", "49", "50", "60", "69", "70", "78", "79", "80", "89", "90"};
 
-template <std::size_t N>
-constexpr bool listed(const int (&list)[N], int value) {
-    return std::find(std::begin(list), std::end(list), value) != std::end(list);
-}
+// A code list as flags by value (the codes are 0 to 63), for a lookup without a search.
+struct CodeFlags {
+    std::uint64_t bits = 0;
+    template <std::size_t N>
+    constexpr explicit CodeFlags(const int (&list)[N]) {
+        for (int v : list) {
+            if (v < 0 || v > 63) throw "a listed code is 0 to 63";  // stops the compilation
+            bits |= std::uint64_t(1) << v;
+        }
+    }
+    constexpr bool has(int value) const { return value >= 0 && value <= 63 && (bits >> value & 1) != 0; }
+};
+constexpr CodeFlags kIncomeCodeFlags(kIncomeCodes), kRecipientCodeFlags(kRecipientCodes), kTaxRateFlags(kTaxRates);
 
 template <std::size_t N>
 constexpr bool listed(const std::string_view (&list)[N], std::string_view value) {
@@ -116,9 +126,9 @@ bool country_code_ok(std::string_view text) {
     return kCountryCodeFlags[std::size_t((a - 'A') * 26 + (b - 'A'))];
 }
 
-bool income_code_ok(int value) { return listed(kIncomeCodes, value); }
-bool recipient_code_ok(int value) { return listed(kRecipientCodes, value); }
-bool tax_rate_ok(int value) { return listed(kTaxRates, value); }
+bool income_code_ok(int value) { return kIncomeCodeFlags.has(value); }
+bool recipient_code_ok(int value) { return kRecipientCodeFlags.has(value); }
+bool tax_rate_ok(int value) { return kTaxRateFlags.has(value); }
 bool exemption_code_ok(int value) { return value >= 0 && value <= 5; }
 
 void pad_code(char* text) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <filesystem>
@@ -383,6 +384,43 @@ TEST(MagFormats, BuiltRecordIsUpperCaseWithoutControlCharacters) {
     EXPECT_EQ(rec.substr(243, 10), "\xff\xfe STREET ");
     EXPECT_EQ(rec.substr(283, 10), "LON  DON  ");
     EXPECT_EQ(rec.find_first_of("\r\n"), 498u);
+}
+
+// Every byte but NUL, in every place of a long field: a to z upper case, control characters and
+// DEL blanks, any other itself.
+TEST(MagFormats, EveryCharacterOfAFieldAsTheRecordWritesIt) {
+    const auto expected = [](unsigned char c) -> char {
+        if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+        return c < 0x20 || c == 0x7F ? ' ' : char(c);
+    };
+    // (The text starts with a letter: one starting with an underscore is blank.)
+    for (int first = 1; first + 39 <= 256; ++first) {
+        Record1042S f = smith_form();
+        f.recipient_street[0] = 'a';
+        for (int i = 1; i < 40; ++i) f.recipient_street[i] = char(first + i - 1);
+        f.recipient_street[40] = '\0';
+        MagSource src;
+        src.form = &f;
+        const std::string rec = mag_build(q_record_layout(), src);
+        ASSERT_EQ(rec[243], 'A');
+        for (int i = 1; i < 40; ++i)
+            ASSERT_EQ(rec[std::size_t(243 + i)], expected((unsigned char)(first + i - 1))) << "byte " << first + i - 1;
+    }
+}
+
+// A slot read from a file may hold bytes after its NUL: they are not part of its text and never
+// reach the record, whatever the field's format.
+TEST(MagFormats, BytesAfterASlotsNulStayOutOfTheRecord) {
+    Record1042S f = smith_form();
+    std::memcpy(f.recipient_city, "AB\0CDEFGHIJ", 11);
+    std::memcpy(f.payer_idn, "12\0" "3456789", 10);
+    std::memcpy(f.state_tax_withheld, "5\0" "99", 4);
+    MagSource src;
+    src.form = &f;
+    const std::string rec = mag_build(q_record_layout(), src);
+    EXPECT_EQ(rec.substr(283, 25), "AB" + std::string(23, ' '));
+    EXPECT_EQ(rec.substr(419, 9), "12       ");
+    EXPECT_EQ(rec.substr(449, 10), "0000000005");
 }
 
 TEST(MagFormats, SplitDecision) {

@@ -150,8 +150,14 @@ void format_count_into(char (&slot)[N], long value) {
 
 // The tests on a record slot, bounded by the slot. (A char array would otherwise reach the
 // string_view overloads through strlen.)
+// (is_blank of the slot's text, in one pass that stops at the first character not a blank.)
 template <std::size_t N>
-bool is_blank(const char (&slot)[N]) { return is_blank(slot_text(slot)); }
+bool is_blank(const char (&slot)[N]) {
+    if (slot[0] == '\0' || slot[0] == '_') return true;
+    for (std::size_t i = 0; i < N && slot[i] != '\0'; ++i)
+        if (slot[i] != ' ') return false;
+    return true;
+}
 template <std::size_t N>
 bool is_x(const char (&slot)[N]) { return is_x(slot_text(slot)); }
 template <std::size_t N>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +30,8 @@ void write_record(const WorkDir& dir, const std::string& name, const T& record) 
     std::ofstream(dir.path / name, std::ios::binary).write(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
-    WorkDir dir;
+// A return of one payer and one form with its filing information and printer, in dir.
+void write_acme(const WorkDir& dir) {
     std::filesystem::create_directory(dir.path / "stick");
     Record1042 r{};
     r.form_count = 1;
@@ -61,8 +62,11 @@ TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
     write_record(dir, "ACME.ad3", m);
     const unsigned short epson[4] = {0, 1, 0, 0};  // wdprnt: an Epson FX on LPT1
     write_record(dir, "wdprnt", epson);
+}
 
-    PtyTerminal term;
+// From the first page through the filing run onto drive B (the folder "stick") to the printer
+// prompt of the transmittal.
+void run_to_printer_prompt(PtyTerminal& term, const WorkDir& dir) {
     ASSERT_TRUE(term.start(kMagmedia, {"ACME"}, dir.path.string(), {{"TALVO_DRIVE_B", (dir.path / "stick").string()}}))
         << term.error();
     ASSERT_TRUE(term.wait_for_text("MAGNETIC MEDIA FILING PROCEDURE - 1042S", 10000)) << term.screen_text();
@@ -76,6 +80,14 @@ TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
     ASSERT_TRUE(term.wait_for_text("Insert disk # 1 in target drive", 5000)) << term.screen_text();
     term.send(" ");
     ASSERT_TRUE(term.wait_for_text("Please turn on printer for transmittal form 4804", 5000)) << term.screen_text();
+}
+
+TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
+    WorkDir dir;
+    write_acme(dir);
+    PtyTerminal term;
+    run_to_printer_prompt(term, dir);
+    if (HasFatalFailure()) return;
     term.send(" ");
     ASSERT_TRUE(term.wait_until_quiet(300, 5000));
     ASSERT_TRUE(term.wait_for_text("MAGNETIC MEDIA FILING PROCEDURE - 1042S", 5000)) << term.screen_text();
@@ -92,6 +104,24 @@ TEST(FilingEndToEnd, RunToAMappedDriveAndThePrinter) {
     EXPECT_EQ(file.substr(1500, 7), "Y001001");
     EXPECT_NE(dir.read("LPT1.PRN").find(" Form 4804  TRANSMITTAL OF INFORMATION RETURNS"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "B"));
+}
+
+// A hang-up or terminate at the printer prompt, after the file was written (the writer and what
+// it started are still there), ends the program with status 0 and leaves the whole file.
+TEST(FilingEndToEnd, HangupAndTerminateAtThePrinterPromptEndTheProgram) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGTERM");
+        WorkDir dir;
+        write_acme(dir);
+        PtyTerminal term;
+        run_to_printer_prompt(term, dir);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(term.signal(sig));
+        int status = -1;
+        ASSERT_TRUE(term.wait_exit(5000, status)) << term.screen_text();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(dir.read("stick/1042TAX").size(), 4u * 500);
+    }
 }
 
 }  // namespace
