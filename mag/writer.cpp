@@ -1,19 +1,12 @@
 #include "mag/writer.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,97 +17,10 @@
 #include "platform/files.h"
 #include "returns/return_store.h"
 
-// Starting a block's way to the device (start_writeback) takes the kernel a while of the caller's
-// time; a thread of its own does it while the run builds the next block, and the fsync that
-// closes the file then waits for little. The writer waits for the blocks handed over before the
-// disk's file may be closed: before a disk change and before it returns to its caller. Without a
-// thread, the blocks are started on the caller's thread.
-class Writeback {
-public:
-    Writeback() = default;
-    Writeback(const Writeback&) = delete;
-    Writeback& operator=(const Writeback&) = delete;
-    ~Writeback() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    void start(int fd, std::int64_t offset, std::int64_t length) {
-        if (!thread_.joinable() && !no_thread_) {
-            // The thread takes no signal: a hang-up or a terminate is the run's thread's to see
-            // (its wait for a key ends with it). It starts with every signal blocked.
-            sigset_t all, before;
-            sigfillset(&all);
-            pthread_sigmask(SIG_SETMASK, &all, &before);
-            try {
-                thread_ = std::thread([this] { serve(); });
-            } catch (const std::system_error&) {
-                no_thread_ = true;
-            }
-            pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        }
-        if (no_thread_) {
-            start_writeback(fd, offset, length);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            blocks_.push_back({fd, offset, length});
-            ++pending_;
-        }
-        wake_.notify_one();
-    }
-
-    // Returns when every block handed over has been started.
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-    }
-
-private:
-    struct Block {
-        int fd;
-        std::int64_t offset, length;
-    };
-    // Starts the blocks in the order given until the writeback is gone.
-    void serve() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
-            if (blocks_.empty()) return;
-            const Block b = blocks_.front();
-            blocks_.pop_front();
-            lock.unlock();
-            start_writeback(b.fd, b.offset, b.length);
-            lock.lock();
-            if (--pending_ == 0) done_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::deque<Block> blocks_;
-    int pending_ = 0;  // handed over and not yet started
-    bool stopping_ = false;
-    bool no_thread_ = false;
-    std::thread thread_;
-};
-
-FilingWriter::FilingWriter(const MagContext& ctx, FilingProgress progress)
-    : ctx_(ctx), progress_(std::move(progress)), writeback_(std::make_unique<Writeback>()) {}
+FilingWriter::FilingWriter(const MagContext& ctx, FilingProgress progress) : ctx_(ctx), progress_(std::move(progress)) {}
 
 FilingWriter::~FilingWriter() {
-    writeback_->wait();
     if (run.output) std::fclose(run.output);
-}
-
-int FilingWriter::next_disk() {
-    writeback_->wait();
-    return change_disk(run);
 }
 
 namespace {
@@ -150,8 +56,9 @@ FilingWriter::Put FilingWriter::write_gathered() {
         break;
     }
     if (sent == g.bytes.size()) {
-        // The block goes out to the disk while the next one is built.
-        writeback_->start(fd, run.output_bytes, std::int64_t(sent));
+        // The block goes out to the disk while the next one is built: the fsync that closes the
+        // file then waits for little.
+        start_writeback(fd, run.output_bytes, std::int64_t(sent));
         run.output_bytes += long(sent);
         g.clear();
         return Put::Written;
@@ -188,7 +95,7 @@ int FilingWriter::flush_gathered() {
         }
         // The new disk's free space is measured afresh; the records carried over count off it.
         const std::size_t carried = gathered_.bytes.size();
-        if (!next_disk()) {
+        if (!change_disk(run)) {
             gathered_.clear();
             return 0;
         }
@@ -203,7 +110,7 @@ int FilingWriter::flush_gathered() {
 int FilingWriter::make_room(long minimum) {
     if (run.free_bytes >= minimum) return 1;
     if (!flush_gathered()) return 0;
-    return run.free_bytes < minimum ? next_disk() : 1;
+    return run.free_bytes < minimum ? change_disk(run) : 1;
 }
 
 // Gathers one record; a full block is written.
@@ -236,7 +143,7 @@ int FilingWriter::put_record(Build build, bool names_disk) {
             box_write_error();
             return 0;
         }
-        if (!next_disk()) return 0;
+        if (!change_disk(run)) return 0;
     }
 }
 
@@ -401,7 +308,5 @@ int FilingWriter::file_payer(const std::string& name, bool last) {
         if (last) ok = write_y_record();
     }
     if (progress_.payer_done) progress_.payer_done();
-    // The caller may close the disk's file now.
-    writeback_->wait();
     return ok;
 }

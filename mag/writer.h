@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,6 @@ struct FilingProgress {
     std::function<void(int n, int count)> form;
     std::function<void()> payer_done;
 };
-
-class Writeback;
 
 // One filing run's writer and everything the run keeps: its disks and counts, the records gathered
 // for the disk's file and where its progress goes. It files the payers of the context: their
@@ -74,7 +71,6 @@ private:
     Put write_gathered();
     int flush_gathered();
     int make_room(long minimum);
-    int next_disk();  // change_disk once the blocks written are on their way
     void gather(std::string_view record);
     template <typename Build>
     int put_record(Build build, bool names_disk = false);
@@ -84,6 +80,4 @@ private:
     const MagContext& ctx_;
     FilingProgress progress_;
     Gathered gathered_;
-    // Starts the blocks written on their way to the device, off the run's thread.
-    std::unique_ptr<Writeback> writeback_;
 };
