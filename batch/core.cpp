@@ -335,7 +335,6 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         if (!any_forms) throw std::string("no Form 1042-S to file");
         if (estimate_disks(further, disk_capacity(ctx.mag.info)) != 1)
             throw std::string("the payers need more than one disk of the capacity the filing information names");
-        ReturnStore::load_1042(payers[0].c_str(), ctx.payer);
         run.free_bytes = free_disk_bytes(run.drive_letter);
         run.output = mag_file_create(run.output_path);
         run.output_bytes = 0;

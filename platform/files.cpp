@@ -43,6 +43,11 @@ void split_path(const std::string& name, std::string& dir, std::string& base) {
     }
 }
 
+// What goes before a name in dir to reach it as path does: nothing for a bare name, else the folder.
+std::string folder_prefix(const std::string& path, const std::string& dir) {
+    return dir == "." && path.find('/') == std::string::npos ? std::string() : dir + "/";
+}
+
 bool is_regular(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -229,7 +234,7 @@ mode_t new_file_mode() {
 int write_temporary(const std::string& path, const void* data, std::size_t size, std::string& tmp) {
     std::string dir, base;
     split_path(path, dir, base);
-    const std::string path_prefix = dir == "." && path.find('/') == std::string::npos ? std::string() : dir + "/";
+    const std::string path_prefix = folder_prefix(path, dir);
     const std::string prefix = "." + base + kTempInfix;
     int fd = -1;
     // A cleaner of another program may take a name between its creation and its lock: another.
@@ -265,7 +270,7 @@ int write_temporary(const std::string& path, const void* data, std::size_t size,
 void saved_into(const std::string& path) {
     std::string dir, base;
     split_path(path, dir, base);
-    const std::string path_prefix = dir == "." && path.find('/') == std::string::npos ? std::string() : dir + "/";
+    const std::string path_prefix = folder_prefix(path, dir);
     if (g_deferred_sweep) {
         auto& dirs = *g_deferred_sweep;
         if (std::find(dirs.begin(), dirs.end(), std::make_pair(dir, path_prefix)) == dirs.end())
@@ -370,7 +375,7 @@ bool write_file_atomic(const std::string& name, const void* data, std::size_t si
 }
 
 struct DurableNewFiles::Pending {
-    std::string tmp, path;
+    std::string name, tmp, path;  // the name as given to add, the temporary file, where it goes
     int fd;
 };
 
@@ -384,7 +389,7 @@ DurableNewFiles::~DurableNewFiles() {
 }
 
 bool DurableNewFiles::holds(const std::string& name) const {
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
+    return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.name == name; });
 }
 
 bool DurableNewFiles::add(const std::string& name, const void* data, std::size_t size) {
@@ -401,8 +406,7 @@ bool DurableNewFiles::add(const std::string& name, const void* data, std::size_t
         fd = write_temporary(path, data, size, tmp);
     }
     if (fd < 0) return false;
-    pending_.push_back({std::move(tmp), path, fd});
-    names_.push_back(name);
+    pending_.push_back({name, std::move(tmp), path, fd});
     return true;
 }
 
@@ -455,11 +459,9 @@ void DurableNewFiles::commit() {
         ::close(dfd);
     }
     std::vector<Pending> committed = std::move(pending_);
-    std::vector<std::string> names = std::move(names_);
     pending_.clear();
-    names_.clear();
     if (done_)
-        for (std::size_t i = 0; i < committed.size(); ++i) done_(names[i], errors[i]);
+        for (std::size_t i = 0; i < committed.size(); ++i) done_(committed[i].name, errors[i]);
 }
 
 bool data_file_link_ok(const std::string& name) {

@@ -76,7 +76,6 @@ private:
     Done done_;
     std::size_t held_;
     std::vector<Pending> pending_;
-    std::vector<std::string> names_;  // as given to add, one for each pending file
 };
 
 // While one exists, whole-file writes leave the removal of killed saves' temporary files to the

@@ -361,12 +361,10 @@ int print_prepared_copy(CopyPrint& copy, const char* copy_name, const char* copy
 template <class Want>
 int print_copies(PrepContext& ctx, Want want) {
     CopyPrint copy{};
-    bool prepared = false;
+    prepare_copy(ctx, copy);
     for (const CopyRow& row : kCopySet) {
         if (!want(row)) continue;
         if (!prn_ready()) return 0;
-        if (!prepared) prepare_copy(ctx, copy);
-        prepared = true;
         if (!print_prepared_copy(copy, row.name, row.line1, row.line2)) return 0;
         if (prn_puts(toolkit().prn.codes.*row.after)) return 0;
     }

@@ -146,7 +146,6 @@ struct Env {
     TempDir dir;
     PrepContext ctx;
     explicit Env(const std::vector<Record1042S>& forms = {}) {
-        ctx.rec = PrepRecords{};
         Record1042 r = acme();
         r.form_count = std::int16_t(forms.size());
         dir.write("ACME.H97", bytes_of(r));

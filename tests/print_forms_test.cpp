@@ -50,8 +50,6 @@ struct PrintTest : ::testing::Test {
     PrintTest() {
         unsetenv("TALVO_LPT1");
         unsetenv("TALVO_LPT2");
-        ctx.rec = PrepRecords{};
-        ctx.current = CurrentReturn{};
         put(ctx.current.file_name, "ACME");
     }
     ~PrintTest() override { printer_port_close_all(); }

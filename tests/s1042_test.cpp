@@ -109,10 +109,7 @@ struct Env {
     PrepContext ctx;
 
     Env() {
-        ctx.rec = PrepRecords{};
-        ctx.current = CurrentReturn{};
         std::strcpy(ctx.current.file_name, "ACME");
-        ctx.s1042 = S1042ScreenState{};
         host.record_screens = true;
     }
     ~Env() { s1042_close(ctx); }
@@ -636,7 +633,6 @@ Record1042 read_return(const TempDir& dir) {
 TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
     PrepContext ctx;
     TempDir dir;
-    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -675,7 +671,6 @@ TEST(Prep1042Forms1042S, ThreeFormsTypedOneDeletedThenSaved) {
 TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
     PrepContext ctx;
     TempDir dir;
-    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -694,7 +689,6 @@ TEST(Prep1042Forms1042S, ARecipientIdnTypedAfterABlankKeepsItsNumber) {
 TEST(Prep1042Forms1042S, LargeAmountsKeepEveryCent) {
     PrepContext ctx;
     TempDir dir;
-    ctx.rec = PrepRecords{};
     HeadlessHost host;
     host.type(" ");  // "No file in current directory."
     host.alt('m').type("S");
@@ -773,7 +767,6 @@ TEST(Prep1042Forms1042S, EmergencyEndSavesTheFormBeingTyped) {
 TEST(Prep1042Forms1042S, AWrongCountNeverDeletesFormsThatWereNotShown) {
     PrepContext ctx;
     TempDir dir;
-    ctx.rec = PrepRecords{};
     Record1042 r{};
     r.form_count = -1;
     dir.write("ACME.H97", bytes_of(r));

@@ -67,8 +67,6 @@ struct FormsPrint : ::testing::TestWithParam<L> {
     PrepContext ctx;
     FormsPrint() {
         unsetenv("TALVO_LPT1");
-        ctx.rec = PrepRecords{};
-        ctx.current = CurrentReturn{};
         set(ctx.current.file_name, "ACME");
         dir.write("wdprnt", std::string(wdprnt_for(GetParam()), 8));
         fill_1042s(ctx.rec.r1042s, 1);
