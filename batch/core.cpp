@@ -335,11 +335,7 @@ bool file_payers(const std::vector<std::string>& payers, const std::string& driv
         if (!any_forms) throw std::string("no Form 1042-S to file");
         if (estimate_disks(further, disk_capacity(ctx.mag.info)) != 1)
             throw std::string("the payers need more than one disk of the capacity the filing information names");
-        run.free_bytes = free_disk_bytes(run.drive_letter);
-        run.output = mag_file_create(run.output_path);
-        run.output_bytes = 0;
-        if (!run.output) throw std::string("cannot create " + run.output_path);
-        run.disk_number = 1;
+        if (!writer.open_first_disk()) throw std::string("cannot create " + run.output_path);
         ok = true;
         for (std::size_t i = 0; ok && i < payers.size(); ++i) {
             ReturnStore::load_1042(payers[i].c_str(), ctx.payer);

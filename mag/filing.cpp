@@ -132,15 +132,11 @@ int run_filing(MagContext& ctx, const std::string& file_name) {
     run_wait_key();
 
     load_1042(ctx, current);
-    run.free_bytes = free_disk_bytes(run.drive_letter);
     bool current_is_last = further.empty();
-    run.output = mag_file_create(run.output_path);
-    run.output_bytes = 0;
-    if (!run.output) {
+    if (!writer.open_first_disk()) {
         box_write_error();
         return stop(ctx, writer, progress, file_name);
     }
-    run.disk_number = 1;
     progress.line(1, "Writing mag-formatted files................................");
     for (int row = 2; row <= 5; ++row) progress.line(row, "");
 

@@ -292,6 +292,15 @@ int FilingWriter::file_forms(const std::string& name) {
     return write_w_record();
 }
 
+bool FilingWriter::open_first_disk() {
+    run.free_bytes = free_disk_bytes(run.drive_letter);
+    run.output = mag_file_create(run.output_path);
+    run.output_bytes = 0;
+    if (!run.output) return false;
+    run.disk_number = 1;
+    return true;
+}
+
 int FilingWriter::file_payer(const std::string& name, bool last) {
     if (progress_.payer_begun) progress_.payer_begun(name);
     int ok = ctx_.payer.form_count > 0 ? file_forms(name) : 1;

@@ -40,8 +40,12 @@ public:
     FilingWriter(const FilingWriter&) = delete;
     FilingWriter& operator=(const FilingWriter&) = delete;
 
-    // The target drive, the disk's file and the counts: the caller opens the first disk's file.
+    // The target drive, the disk's file and the counts.
     FilingRun run;
+
+    // Opens disk 1's file at run.output_path on run.drive_letter, with that disk's free space;
+    // false (no disk begun) when the file cannot be created.
+    bool open_first_disk();
 
     // Files one payer: its records (when its Form 1042 counts Forms 1042-S) read from <name>.J97,
     // opened read-only; its summary; with last, the Y record. 1 when done, 0 when the run must stop.
