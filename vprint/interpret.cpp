@@ -31,6 +31,7 @@ constexpr double kScriptScale = 2.0 / 3.0;             // sub- and superscript c
 constexpr double kEpsilon = 0.01;
 
 constexpr double kMostStretch = 3;                     // the widest a PDF draws a glyph: 300 %
+constexpr double kTallestType = 600;                   // the largest font size a PDF draws, in points
 
 // A printer's characters fit its line: at a line spacing closer than the font's size (8 lines per
 // inch and closer) the glyphs are drawn as tall as the spacing, their advance unchanged; never so
@@ -776,7 +777,8 @@ private:
                 fixed_size_ = 120 / v;
             }
         } else if (is('(', 's', 'V')) {
-            if (v > 0 && v <= 999) height_ = v;
+            // A LaserJet takes type up to 999.75 points; the PDF draws it at most as tall as it can.
+            if (v > 0 && v <= 999) height_ = std::min(v, kTallestType);
         } else if (is('(', 's', 'S')) {
             int posture = int(std::fmod(v, 4.0));
             italic_ = posture == 1 || posture == 2;
