@@ -1,6 +1,7 @@
 // The printer ports over files, devices, commands and the PDF job sink.
 
 #include "platform/printer_port.h"
+#include "platform/spool_writer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -41,6 +42,10 @@ struct Job {
     pid_t pid = -1;
     bool streamed = false;        // a command or a FIFO or device: written without ever waiting
     std::unique_ptr<PrintJob> pdf;
+    // A regular file whose job has filled a block: a writer process of its own writes it, so
+    // that the marks at the ready checks cost no system call.
+    std::unique_ptr<SpoolWriter> spool;
+    std::uint64_t given = 0;      // bytes the job has been given in all
     std::string block;            // bytes gathered that its destination has not taken yet
     std::int64_t last_taken_ms = 0;  // when the destination last took bytes
     std::uint64_t room_seen = 0;     // a regular file: bytes free on its disk at the last look
@@ -119,6 +124,11 @@ void fail(Job& job, int err);
 // Ends the port's job; the status bits of a failure on the way (0 when it went well). Bytes the
 // destination does not take within a moment are a failure: the job never holds the program.
 std::uint8_t end_job(Job& job, int port) {
+    if (job.spool) {
+        const int err = job.spool->finish();
+        job.spool.reset();
+        if (err && !job.dead) fail(job, err);
+    }
     for (std::int64_t until = now_ms() + kEndFlushWaitMs; !job.dead && !job.block.empty() && now_ms() < until;)
         pump(job, 20);
     if (!job.dead && !job.block.empty()) fail(job, EIO);
@@ -268,6 +278,20 @@ void write_fd(Job& job, const char* data, std::size_t size) {
 void push(Job& job) {
     if (job.dead || (job.block.empty() && !job.streamed)) return;
     if (!job.streamed) {
+        if (job.spool) {
+            job.spool->mark();
+            if (const int err = job.spool->failure()) fail(job, err);
+            return;
+        }
+        // A job given a block's worth is a long one: its writing goes to a writer process, and
+        // what is gathered goes there first. Without one the file is written here.
+        if (job.given >= kBlockBytes) job.spool = SpoolWriter::start(job.fd);
+        if (job.spool) {
+            if (!job.spool->append(job.block.data(), job.block.size())) fail(job, job.spool->failure());
+            job.block.clear();
+            job.spool->mark();
+            return;
+        }
         write_fd(job, job.block.data(), job.block.size());
         job.block.clear();
         return;
@@ -351,7 +375,14 @@ void printer_port_write(int port, const char* data, std::size_t size) {
     }
     // Gathered: one system call per block, not per string. A file also gets what is gathered at
     // every ready check (each form and copy has one), before every wait for a key and at the end
-    // of the job, so a crash or a power cut loses at most the form being printed.
+    // of the job, so a crash loses at most the form being printed; in a long job the writer
+    // process takes it at those marks.
+    job.given += size;
+    if (job.spool) {
+        job.written_since += size;
+        if (!job.spool->append(data, size)) fail(job, job.spool->failure());
+        return;
+    }
     job.block.append(data, size);
     if (job.block.size() >= kBlockBytes) push(job);
 }
@@ -389,7 +420,11 @@ std::uint8_t printer_port_take_failure(int port) {
 }
 
 void printer_port_flush_all() {
-    for (Job& job : g_port.jobs) push(job);
+    // Before a wait for the user the file holds everything printed, the writer's part included.
+    for (Job& job : g_port.jobs) {
+        push(job);
+        if (job.spool && !job.dead && !job.spool->drain()) fail(job, job.spool->failure());
+    }
 }
 
 void printer_port_close_all() {

@@ -23,7 +23,10 @@
 // Writes are gathered into blocks of 64 KiB: a block goes out when it is full, at every status
 // read (the driver's ready check before each form and copy), before the program waits for a key
 // and at the end of the job, so a crash loses at most the form being printed. A regular file
-// takes each block at once. A command, a FIFO or a device is given it without ever waiting:
+// takes each block at once; once a job has been given a block, a writer process of its own takes its
+// bytes through shared memory (platform/spool_writer.h): the ready checks mark how far they are
+// the writer's, which it writes even when the program crashes, and before a wait for a key the
+// file holds all of them. A command, a FIFO or a device is given it without ever waiting:
 // what the destination does not take yet stays gathered, and the driver, which looks at the
 // keyboard meanwhile, pumps it on (printer_port_behind, printer_port_pump), so a destination that
 // reads slowly or not at all never holds the program. A destination that takes nothing for 30

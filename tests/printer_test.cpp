@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -210,14 +211,40 @@ TEST_F(PrinterTest, PrintedBytesReachAFileAtEachReadyCheckAndBeforeAWait) {
         prn_puts("form one;");
         ASSERT_EQ(prn_ready(), 1);  // the next form's check: the first form is in the file
         EXPECT_EQ(dir.read("LPT1.PRN"), "\rform one;");
-        prn_puts(std::string(70 * 1024, 'x'));  // a full block goes out as it fills
-        EXPECT_GE(dir.read("LPT1.PRN").size(), 64u * 1024);
+        // A long job: from here its bytes go to the file through the job's writer process.
+        prn_puts(std::string(70 * 1024, 'x'));
+        EXPECT_EQ(prn_ready(), 1);  // a form's check: the writer has everything before it
         prn_puts("tail");
         printer_port_flush_all();  // the keyboard does this before every wait for a key
-        EXPECT_EQ(dir.read("LPT1.PRN").size(), 11u + 70 * 1024 + 4);
+        EXPECT_EQ(dir.read("LPT1.PRN").size(), 12u + 70 * 1024 + 4);
         prn_puts(";end");
     }
-    EXPECT_EQ(dir.read("LPT1.PRN").substr(11 + 70 * 1024), "tail;end");  // the end of the job
+    EXPECT_EQ(dir.read("LPT1.PRN").substr(11 + 70 * 1024), "\rtail;end");  // the end of the job
+}
+
+// A program killed in the middle of a long print: everything before the last ready check is in
+// the file (the job's writer process writes it after the program's end), the form being printed
+// is not.
+TEST_F(PrinterTest, ALongJobKeepsItsFormsWhenTheProgramIsKilled) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    const std::string forms = "\r" + std::string(100 * 1024, 'f');
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PrnJob job;
+        prn_ready();
+        prn_puts(forms.substr(1));
+        prn_ready();
+        prn_puts("the form being printed");
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // The writer ends by itself once it has written; it is no child of this process to wait for.
+    for (int i = 0; i < 500 && dir.read("LPT1.PRN").size() < forms.size(); ++i) usleep(10000);
+    usleep(50000);
+    EXPECT_EQ(dir.read("LPT1.PRN"), forms);
 }
 
 TEST_F(PrinterTest, SpacePausesAndEscAbortsBetweenStrings) {
