@@ -16,9 +16,9 @@
 
 namespace {
 
-// The shared memory the program prints into; the writer is woken once this much has been marked
-// since it was last woken, and writes at most a piece at a time.
-constexpr std::size_t kRingBytes = 4u << 20;
+// The writer is woken once this much has been marked since it was last woken, and writes at most
+// a piece at a time.
+constexpr std::size_t kRingBytes = SpoolWriter::kRingBytes;
 constexpr std::uint64_t kWakeBytes = 256u << 10;
 constexpr std::size_t kPieceBytes = 1u << 20;
 // The writer's own descriptors, moved to the lowest numbers after the standard three.
@@ -58,7 +58,8 @@ bool keep_only(int file, int wake, int ack) {
 template <typename Shared>
 [[noreturn]] void run_writer(Shared* shared, const char* ring, int file, int wake, int ack) {
     setpgid(0, 0);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGWINCH, SIGCONT})
+    // A file grown past its size limit is a write that fails (EFBIG, out of paper), not the end.
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGWINCH, SIGCONT, SIGXFSZ})
         ignore_signal(sig);
     default_signal(SIGTERM);
     sigset_t none;
@@ -165,12 +166,12 @@ bool SpoolWriter::wait_for_writer() {
     }
 }
 
-bool SpoolWriter::append(const char* data, std::size_t size) {
+bool SpoolWriter::append_slow(const char* data, std::size_t size) {
     if (!shared_) return false;
     while (size > 0) {
         if (failure()) return false;
-        const std::uint64_t room = kRingBytes - (appended_ - shared_->written.load(std::memory_order_acquire));
-        if (room == 0) {
+        room_ = std::size_t(kRingBytes - (appended_ - shared_->written.load(std::memory_order_acquire)));
+        if (room_ == 0) {
             // Full: everything in it is handed over, and the program waits for the writer.
             shared_->marked.store(appended_, std::memory_order_release);
             wake();
@@ -180,9 +181,10 @@ bool SpoolWriter::append(const char* data, std::size_t size) {
             }
             continue;
         }
-        const std::size_t at = std::size_t(appended_ % kRingBytes);
-        const std::size_t n = std::size_t(std::min<std::uint64_t>({size, room, kRingBytes - at}));
-        std::memcpy(ring_ + at, data, n);
+        const std::size_t n = std::min({size, room_, kRingBytes - at_});
+        std::memcpy(ring_ + at_, data, n);
+        at_ = (at_ + n) % kRingBytes;
+        room_ -= n;
         appended_ += n;
         data += n;
         size -= n;

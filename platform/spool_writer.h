@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class SpoolWriter {
@@ -25,7 +26,17 @@ public:
 
     // Copies the bytes into the shared memory, waiting for the writer when it is full. False when
     // the writer has failed (failure() tells why); nothing more is taken then.
-    bool append(const char* data, std::size_t size);
+    bool append(const char* data, std::size_t size) {
+        // Most strings fit in the room last seen: copied at once, no look at the writer.
+        if (size <= room_ && size < kRingBytes - at_) {
+            std::memcpy(ring_ + at_, data, size);
+            at_ += size;
+            room_ -= size;
+            appended_ += size;
+            return true;
+        }
+        return append_slow(data, size);
+    }
     // The bytes appended so far are the writer's; it is woken when enough of them wait.
     void mark();
     // Marks, and waits until the file holds every byte appended. False when the writer failed.
@@ -35,6 +46,9 @@ public:
     int finish();
     // The errno of the writer's failed write, 0 while none failed.
     int failure() const;
+
+    // The shared memory the program prints into.
+    static constexpr std::size_t kRingBytes = 4u << 20;
 
 private:
     struct Shared {
@@ -46,11 +60,14 @@ private:
     void wake();
     // Waits for the writer to report progress; false when it has ended.
     bool wait_for_writer();
+    bool append_slow(const char* data, std::size_t size);
 
     Shared* shared_ = nullptr;
     char* ring_ = nullptr;
     std::size_t map_bytes_ = 0;
     std::uint64_t appended_ = 0;  // bytes appended in all
+    std::size_t at_ = 0;          // where the next byte goes in the ring
+    std::size_t room_ = 0;        // free bytes in the ring at the last look, less those since
     std::uint64_t woken_at_ = 0;  // the mark at which the writer was last woken
     int wake_fd_ = -1;            // the program's end of the pipe that wakes the writer
     int ack_fd_ = -1;             // the program's end of the pipe on which the writer answers
