@@ -276,13 +276,14 @@ void write_fd(Job& job, const char* data, std::size_t size) {
 // or device takes as much as it takes now, never waiting; one that has taken nothing for too long
 // has failed.
 void push(Job& job) {
-    if (job.dead || (job.block.empty() && !job.streamed)) return;
+    if (job.dead) return;
+    if (job.spool) {
+        job.spool->mark();
+        if (const int err = job.spool->failure()) fail(job, err);
+        return;
+    }
+    if (job.block.empty() && !job.streamed) return;
     if (!job.streamed) {
-        if (job.spool) {
-            job.spool->mark();
-            if (const int err = job.spool->failure()) fail(job, err);
-            return;
-        }
         // A job given a block's worth is a long one: its writing goes to a writer process, and
         // what is gathered goes there first. Without one the file is written here.
         if (job.given >= kBlockBytes) job.spool = SpoolWriter::start(job.fd);

@@ -227,13 +227,16 @@ TEST_F(PrinterTest, PrintedBytesReachAFileAtEachReadyCheckAndBeforeAWait) {
 // is not.
 TEST_F(PrinterTest, ALongJobKeepsItsFormsWhenTheProgramIsKilled) {
     config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
-    const std::string forms = "\r" + std::string(100 * 1024, 'f');
+    const std::string first(100 * 1024, 'f');  // long enough for the job's writer process
+    const std::string forms = "\r" + first + "\rform two";
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         PrnJob job;
         prn_ready();
-        prn_puts(forms.substr(1));
+        prn_puts(first);
+        prn_ready();
+        prn_puts("form two");
         prn_ready();
         prn_puts("the form being printed");
         kill(getpid(), SIGKILL);
