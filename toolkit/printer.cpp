@@ -2,6 +2,7 @@
 
 #include "toolkit/printer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,8 +237,14 @@ void prn_append_cell(std::string& out, std::string_view text, int width) {
         out.resize(at + w);
         char* cell = out.data() + at;
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < text.size() && kept < w; ++i)
-            if (text[i] != '_') cell[kept++] = text[i];
+        if (text.empty()) {
+        } else if (std::memchr(text.data(), '_', text.size()) == nullptr) {
+            kept = std::min(text.size(), w);  // most values hold no underscore
+            std::memcpy(cell, text.data(), kept);
+        } else {
+            for (std::size_t i = 0; i < text.size() && kept < w; ++i)
+                if (text[i] != '_') cell[kept++] = text[i];
+        }
         if (width == 10) {
             std::memmove(cell + (w - kept), cell, kept);
             std::memset(cell, ' ', w - kept);
