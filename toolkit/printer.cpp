@@ -237,8 +237,7 @@ void prn_append_cell(std::string& out, std::string_view text, int width) {
         out.resize(at + w);
         char* cell = out.data() + at;
         std::size_t kept = 0;
-        if (text.empty()) {
-        } else if (std::memchr(text.data(), '_', text.size()) == nullptr) {
+        if (!text.empty() && std::memchr(text.data(), '_', text.size()) == nullptr) {
             kept = std::min(text.size(), w);  // most values hold no underscore
             std::memcpy(cell, text.data(), kept);
         } else {
