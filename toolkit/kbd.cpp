@@ -47,17 +47,34 @@ void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
     if (ch == 0) scan = ev.scan;
 }
 
-int kbd_poll() {
-    Host* h = host();
-    if (!h) return 0;
-    h->present();
-    KeyEvent ev;
-    switch (h->read_key(ev, false)) {
+namespace {
+
+// What a poll returns for what the read found.
+int polled_key(KeyRead read, const KeyEvent& ev) {
+    switch (read) {
     case KeyRead::None: return 0;
     case KeyRead::Terminate: terminate_now();
     case KeyRead::Key: break;
     }
     return ev.ch ? ev.ch : 0x100 + ev.scan;
+}
+
+}  // namespace
+
+int kbd_poll() {
+    Host* h = host();
+    if (!h) return 0;
+    h->present();
+    KeyEvent ev;
+    return polled_key(h->read_key(ev, false), ev);
+}
+
+int kbd_poll_step(bool& undecided) {
+    undecided = false;
+    Host* h = host();
+    if (!h) return 0;
+    KeyEvent ev;
+    return polled_key(h->poll_key(ev, undecided), ev);
 }
 
 void beep_tone(int freq, int ms) {

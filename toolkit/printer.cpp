@@ -17,9 +17,6 @@
 
 namespace {
 
-// The port text is "0" or "1" (LPT1, LPT2); read for every string printed, so no number parsing.
-int port_number() { return toolkit().prn.codes.port == "1" ? 1 : 0; }
-
 // Reads a one-character answer at the cursor; false when the user pressed Esc.
 bool read_answer(char (&answer)[2]) {
     answer[0] = answer[1] = 0;
@@ -35,7 +32,8 @@ std::optional<PrinterLanguage> prn_load_config() {
     const std::optional<PrinterLanguage> found = prn_read_config(c);
     const PrinterLanguage type = prn_config_type(c);
     toolkit().prn.codes = prn_codes_for(type);
-    toolkit().prn.codes.port.assign(1, c.lpt2 == 1 ? '1' : '0');  // "1" for LPT2, "0" for LPT1
+    toolkit().prn.port = c.lpt2 == 1 ? 1 : 0;
+    toolkit().prn.codes.port.assign(1, char('0' + toolkit().prn.port));  // "1" for LPT2, "0" for LPT1
     if (type == PrinterLanguage::Hp) toolkit().prn.hp_fonts = prn_hp_font_table();
     toolkit().prn.type = type;
     return found;
@@ -92,25 +90,35 @@ bool status_box(std::uint8_t status) {
     return key != kKeyEsc;
 }
 
+// One look at the keys while printing: between two strings sent, a step's (the host may look at
+// the terminal only every few of them); after a wait for the destination, a full one.
+int poll_once(bool step, bool& undecided) {
+    if (step) return kbd_poll_step(undecided);
+    const int key = kbd_poll();
+    Host* h = toolkit().video.host;
+    undecided = key == 0 && h && h->key_undecided();
+    return key;
+}
+
 // A key looked at while printing. An Esc that may still become Alt+letter is waited for (a few
 // hundredths of a second), so that an Esc typed during a short print stops it and goes no further.
-int print_key() {
-    int key = kbd_poll();
-    Host* h = toolkit().video.host;
-    for (int i = 0; key == 0 && h && h->key_undecided() && i < 400; ++i) {
-        h->sleep_ms(5);
-        key = kbd_poll();
+int print_key(bool step) {
+    bool undecided = false;
+    int key = poll_once(step, undecided);
+    for (int i = 0; key == 0 && undecided && i < 400; ++i) {
+        toolkit().video.host->sleep_ms(5);
+        key = poll_once(false, undecided);
     }
     return key;
 }
 
-// The keys between two strings printed: Esc stops the print (1), Space pauses it until any key,
-// anything else is dropped. While the destination is a block behind, the program waits for it
-// here, looking at the keys all the while; when Esc stops a print whose destination has not taken
-// everything, the job is abandoned (a command is ended).
-int keys_while_printing(int port) {
-    for (;;) {
-        int key = print_key();
+// The keys after a string printed (step) or a wait for the destination: Esc stops the print (1),
+// Space pauses it until any key, anything else is dropped. While the destination is a block
+// behind, the program waits for it here, looking at the keys all the while; when Esc stops a
+// print whose destination has not taken everything, the job is abandoned (a command is ended).
+int keys_while_printing(int port, bool step) {
+    for (;; step = false) {
+        int key = print_key(step);
         if (key == kKeyEsc) {
             if (printer_port_holding(port)) printer_port_abandon_job(port);
             return 1;
@@ -137,7 +145,7 @@ int prn_ready() {
         toolkit().prn.job_config_read = toolkit().prn.job_depth > 0;
     }
     for (;;) {
-        int port = port_number();
+        int port = toolkit().prn.port;
         bool in_job = toolkit().prn.job_depth > 0 && toolkit().prn.job_port == port;
         if (toolkit().prn.job_depth > 0 && !in_job && toolkit().prn.job_port >= 0)
             printer_port_end_job(toolkit().prn.job_port);
@@ -171,7 +179,7 @@ void PrnJob::end(bool with_keys) {
     toolkit().prn.job_port = -1;
     // The destination takes the rest while the keys are looked at; Esc gives the rest up.
     while (with_keys && printer_port_holding(port)) {
-        if (keys_while_printing(port)) return;
+        if (keys_while_printing(port, false)) return;
         printer_port_pump(port, 20);
     }
     printer_port_end_job(port);
@@ -193,9 +201,9 @@ void prn_command(const std::function<void()>& print) {
 }
 
 int prn_puts(std::string_view text) {
-    const int port = port_number();
+    const int port = toolkit().prn.port;
     printer_port_write(port, text.data(), text.size());
-    return keys_while_printing(port);
+    return keys_while_printing(port, true);
 }
 
 namespace {
