@@ -267,27 +267,26 @@ public:
         flush();
     }
 
-    // Between two strings printed: the clock is read only at every few polls, when nothing is
-    // left to tell (no key decoded or half-read, no signal); the others find nothing and leave
-    // the screen's update to the next look (or the next wait). kQuickPolls of them take a few
-    // microseconds, while the terminal is looked at once a millisecond at most.
+    // Between two strings printed: after a look that found nothing left to tell (no key decoded
+    // or half-read, no signal), the next kQuietPolls polls are answered without a call (see
+    // quiet_polls), so the clock is read only at every few of them. They take a few microseconds,
+    // while the terminal is looked at once a millisecond at most; the screen changed meanwhile is
+    // brought up to date at the next look or wait.
     KeyRead poll_key(KeyEvent& out, bool& undecided) override {
-        if (quick_polls_ > 0 && !(g_terminate_signal | g_break_signal | g_resize_signal | g_continued)) {
-            --quick_polls_;
-            present_pending_ = true;
-            undecided = false;
-            return KeyRead::None;
-        }
         present();
         const KeyRead read = read_key(out, false);
         undecided = read == KeyRead::None && decoder_.deadline() >= 0;
-        if (read == KeyRead::None && !undecided) quick_polls_ = kQuickPolls;
+        if (read == KeyRead::None && !undecided &&
+            !(g_terminate_signal | g_break_signal | g_resize_signal | g_continued)) {
+            quiet_polls = kQuietPolls;
+            present_pending_ = true;
+        }
         return read;
     }
 
     KeyRead read_key(KeyEvent& out, bool wait) override {
         // Keys may be left decoded by this read: the next poll looks for them.
-        quick_polls_ = 0;
+        quiet_polls = 0;
         std::int64_t presented_at = present_tick_;
         present_tick_ = kNoTick;
         if (wait && present_pending_) present_now();
@@ -461,9 +460,7 @@ private:
     std::int64_t last_poll_ = INT64_MIN / 2;
     std::int64_t last_present_ = INT64_MIN / 2;
     bool present_pending_ = false;
-    // Polls between two strings printed still to be answered without a look (see poll_key).
-    static constexpr int kQuickPolls = 15;
-    int quick_polls_ = 0;
+    static constexpr int kQuietPolls = 15;
 };
 
 }  // namespace

@@ -73,8 +73,13 @@ int kbd_poll_step(bool& undecided) {
     undecided = false;
     Host* h = host();
     if (!h) return 0;
+    if (h->quiet_polls > 0) {
+        --h->quiet_polls;
+        return 0;
+    }
     KeyEvent ev;
-    return polled_key(h->poll_key(ev, undecided), ev);
+    const KeyRead read = h->poll_key(ev, undecided);
+    return read == KeyRead::None ? 0 : polled_key(read, ev);
 }
 
 void beep_tone(int freq, int ms) {

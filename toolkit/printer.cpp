@@ -90,35 +90,27 @@ bool status_box(std::uint8_t status) {
     return key != kKeyEsc;
 }
 
-// One look at the keys while printing: between two strings sent, a step's (the host may look at
-// the terminal only every few of them); after a wait for the destination, a full one.
-int poll_once(bool step, bool& undecided) {
-    if (step) return kbd_poll_step(undecided);
+// A full look at the keys while printing (after a wait for the destination, or for an Esc that may
+// still become Alt+letter); undecided tells that the keyboard holds such a key.
+int full_look(bool& undecided) {
     const int key = kbd_poll();
     Host* h = toolkit().video.host;
     undecided = key == 0 && h && h->key_undecided();
     return key;
 }
 
-// A key looked at while printing. An Esc that may still become Alt+letter is waited for (a few
-// hundredths of a second), so that an Esc typed during a short print stops it and goes no further.
-int print_key(bool step) {
-    bool undecided = false;
-    int key = poll_once(step, undecided);
-    for (int i = 0; key == 0 && undecided && i < 400; ++i) {
-        toolkit().video.host->sleep_ms(5);
-        key = poll_once(false, undecided);
-    }
-    return key;
-}
-
-// The keys after a string printed (step) or a wait for the destination: Esc stops the print (1),
-// Space pauses it until any key, anything else is dropped. While the destination is a block
-// behind, the program waits for it here, looking at the keys all the while; when Esc stops a
-// print whose destination has not taken everything, the job is abandoned (a command is ended).
-int keys_while_printing(int port, bool step) {
-    for (;; step = false) {
-        int key = print_key(step);
+// The keys given by a look after a string printed or a wait for the destination: Esc stops the
+// print (1), Space pauses it until any key, anything else is dropped. An Esc that may still become
+// Alt+letter is waited for (a few hundredths of a second), so that an Esc typed during a short
+// print stops it and goes no further. While the destination is a block behind, the program waits
+// for it here, looking at the keys all the while; when Esc stops a print whose destination has
+// not taken everything, the job is abandoned (a command is ended).
+int keys_while_printing(int port, int key, bool undecided) {
+    for (;;) {
+        for (int i = 0; key == 0 && undecided && i < 400; ++i) {
+            toolkit().video.host->sleep_ms(5);
+            key = full_look(undecided);
+        }
         if (key == kKeyEsc) {
             if (printer_port_holding(port)) printer_port_abandon_job(port);
             return 1;
@@ -129,6 +121,7 @@ int keys_while_printing(int port, bool step) {
         }
         if (!printer_port_behind(port)) return 0;
         printer_port_pump(port, 20);
+        key = full_look(undecided);
     }
 }
 
@@ -179,7 +172,9 @@ void PrnJob::end(bool with_keys) {
     toolkit().prn.job_port = -1;
     // The destination takes the rest while the keys are looked at; Esc gives the rest up.
     while (with_keys && printer_port_holding(port)) {
-        if (keys_while_printing(port, false)) return;
+        bool undecided = false;
+        const int key = full_look(undecided);
+        if (keys_while_printing(port, key, undecided)) return;
         printer_port_pump(port, 20);
     }
     printer_port_end_job(port);
@@ -203,7 +198,11 @@ void prn_command(const std::function<void()>& print) {
 int prn_puts(std::string_view text) {
     const int port = toolkit().prn.port;
     printer_port_write(port, text.data(), text.size());
-    return keys_while_printing(port, true);
+    // Nearly always no key and a destination that keeps up: nothing more to do.
+    bool undecided = false;
+    const int key = kbd_poll_step(undecided);
+    if (key == 0 && !undecided && !printer_port_behind(port)) return 0;
+    return keys_while_printing(port, key, undecided);
 }
 
 namespace {
