@@ -47,10 +47,7 @@ void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
     if (ch == 0) scan = ev.scan;
 }
 
-namespace {
-
-// What a poll returns for what the read found.
-int polled_key(KeyRead read, const KeyEvent& ev) {
+int kbd_polled_key(KeyRead read, const KeyEvent& ev) {
     switch (read) {
     case KeyRead::None: return 0;
     case KeyRead::Terminate: terminate_now();
@@ -59,27 +56,12 @@ int polled_key(KeyRead read, const KeyEvent& ev) {
     return ev.ch ? ev.ch : 0x100 + ev.scan;
 }
 
-}  // namespace
-
 int kbd_poll() {
     Host* h = host();
     if (!h) return 0;
     h->present();
     KeyEvent ev;
-    return polled_key(h->read_key(ev, false), ev);
-}
-
-int kbd_poll_step(bool& undecided) {
-    undecided = false;
-    Host* h = host();
-    if (!h) return 0;
-    if (h->quiet_polls > 0) {
-        --h->quiet_polls;
-        return 0;
-    }
-    KeyEvent ev;
-    const KeyRead read = h->poll_key(ev, undecided);
-    return read == KeyRead::None ? 0 : polled_key(read, ev);
+    return kbd_polled_key(h->read_key(ev, false), ev);
 }
 
 void beep_tone(int freq, int ms) {

@@ -90,6 +90,22 @@ bool status_box(std::uint8_t status) {
     return key != kKeyEsc;
 }
 
+// The look at the keys after a string printed, at a fraction of a full one's cost: the host may
+// have answered it in advance (see Host::quiet_polls). undecided is set when no key was found and
+// the keyboard holds the start of one not told yet (an Esc that may still become Alt+letter).
+int step_look(bool& undecided) {
+    undecided = false;
+    Host* h = toolkit().video.host;
+    if (!h) return 0;
+    if (h->quiet_polls > 0) {
+        --h->quiet_polls;
+        return 0;
+    }
+    KeyEvent ev;
+    const KeyRead read = h->poll_key(ev, undecided);
+    return read == KeyRead::None ? 0 : kbd_polled_key(read, ev);
+}
+
 // A full look at the keys while printing (after a wait for the destination, or for an Esc that may
 // still become Alt+letter); undecided tells that the keyboard holds such a key.
 int full_look(bool& undecided) {
@@ -200,7 +216,7 @@ int prn_puts(std::string_view text) {
     printer_port_write(port, text.data(), text.size());
     // Nearly always no key and a destination that keeps up: nothing more to do.
     bool undecided = false;
-    const int key = kbd_poll_step(undecided);
+    const int key = step_look(undecided);
     if (key == 0 && !undecided && !printer_port_behind(port)) return 0;
     return keys_while_printing(port, key, undecided);
 }
