@@ -268,10 +268,11 @@ public:
     }
 
     // Between two strings printed: after a look that found nothing left to tell (no key decoded
-    // or half-read, no signal), the next kQuietPolls polls are answered without a call (see
+    // or half-read, no signal), the next kQuietPolls polls are answered in advance (see
     // quiet_polls), so the clock is read only at every few of them. They take a few microseconds,
-    // while the terminal is looked at once a millisecond at most; the screen changed meanwhile is
-    // brought up to date at the next look or wait.
+    // while the terminal is looked at once a millisecond at most: a key or a signal that comes
+    // meanwhile is seen at the next look, and the screen changed meanwhile is brought up to date
+    // then or at the next wait.
     KeyRead poll_key(KeyEvent& out, bool& undecided) override {
         present();
         const KeyRead read = read_key(out, false);
