@@ -93,6 +93,22 @@ public:
     // True while the keyboard holds the start of a key that is not told yet (an Esc that may still
     // become Alt+letter): a poll finds nothing until it is.
     virtual bool key_undecided() { return false; }
+    // The look at the keyboard between two steps of a long job that follow each other closely
+    // (every string printed): the screen shown as present() shows it, a key read as
+    // read_key(out, false) reads it, and, when none was found, undecided set as key_undecided()
+    // tells.
+    virtual KeyRead poll_key(KeyEvent& out, bool& undecided) {
+        present();
+        const KeyRead read = read_key(out, false);
+        undecided = read == KeyRead::None && key_undecided();
+        return read;
+    }
+    // How many of the next such polls the host has answered in advance with "no key": the caller
+    // counts them off instead of calling poll_key. A host that looks at its terminal only every
+    // few polls sets it after a look that found nothing (a few polls take microseconds, far less
+    // than anyone takes to type a key); any other key read puts it back to 0. A host that must
+    // see every poll leaves it at 0.
+    int quiet_polls = 0;
 
     // Bell (character 7 on standard output) and a tone of a pitch and length.
     virtual void bell() = 0;

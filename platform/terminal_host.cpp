@@ -267,7 +267,27 @@ public:
         flush();
     }
 
+    // Between two strings printed: after a look that found nothing left to tell (no key decoded
+    // or half-read, no signal), the next kQuietPolls polls are answered in advance (see
+    // quiet_polls), so the clock is read only at every few of them. They take a few microseconds,
+    // while the terminal is looked at once a millisecond at most: a key or a signal that comes
+    // meanwhile is seen at the next look, and the screen changed meanwhile is brought up to date
+    // then or at the next wait.
+    KeyRead poll_key(KeyEvent& out, bool& undecided) override {
+        present();
+        const KeyRead read = read_key(out, false);
+        undecided = read == KeyRead::None && decoder_.deadline() >= 0;
+        if (read == KeyRead::None && !undecided &&
+            !(g_terminate_signal | g_break_signal | g_resize_signal | g_continued)) {
+            quiet_polls = kQuietPolls;
+            present_pending_ = true;
+        }
+        return read;
+    }
+
     KeyRead read_key(KeyEvent& out, bool wait) override {
+        // Keys may be left decoded by this read: the next poll looks for them.
+        quiet_polls = 0;
         std::int64_t presented_at = present_tick_;
         present_tick_ = kNoTick;
         if (wait && present_pending_) present_now();
@@ -441,6 +461,7 @@ private:
     std::int64_t last_poll_ = INT64_MIN / 2;
     std::int64_t last_present_ = INT64_MIN / 2;
     bool present_pending_ = false;
+    static constexpr int kQuietPolls = 15;
 };
 
 }  // namespace

@@ -460,6 +460,50 @@ TEST_F(PrinterTest, AFailedPrintIsToldWhenItsCommandEnds) {
     EXPECT_TRUE(screen.host.screens.empty());
 }
 
+// A host that, as the terminal does, answers the next `ahead` polls between strings in advance
+// after each look it is asked for.
+struct AnsweringHost : HeadlessHost {
+    int ahead = 0;
+    int looks = 0;
+    KeyRead poll_key(KeyEvent& out, bool& undecided) override {
+        ++looks;
+        const KeyRead read = HeadlessHost::poll_key(out, undecided);
+        quiet_polls = ahead;
+        return read;
+    }
+};
+
+// The polls a host answered in advance are counted off: it is asked again only once they are used
+// up, and the Esc it holds stops the print at that look, not one string before or after.
+TEST_F(PrinterTest, PollsAnsweredInAdvanceAreCountedOff) {
+    config(bytes({0, 0, 1, 0, 0, 0, 0, 0}));
+    struct Case {
+        int ahead, idle_looks;
+        int sent;  // the string after which the Esc is seen
+    } cases[] = {
+        {0, 2, 3},    // every string asks
+        {3, 1, 8},    // strings 4 and 8 ask, the ones between are answered
+        {15, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        AnsweringHost host;
+        host.ahead = c.ahead;
+        toolkit_attach(host);
+        ASSERT_EQ(prn_ready(), 1);  // its carriage return asks first
+        host.idle(c.idle_looks).type("\x1b");
+        int sent = 0;
+        while (sent < 100 && !prn_puts("x")) ++sent;
+        EXPECT_EQ(sent + 1, c.sent);
+        EXPECT_EQ(host.looks, 1 + c.idle_looks + 1);
+        EXPECT_EQ(host.keys_left(), 0u);
+        printer_port_close_all();
+        EXPECT_EQ(dir.read("LPT1.PRN"), "\r" + std::string(std::size_t(c.sent), 'x'));
+        std::remove("LPT1.PRN");
+    }
+    toolkit_attach(screen.host);
+}
+
 // The pid the command wrote, once it is there.
 pid_t command_pid(const TempDir& dir) {
     for (int i = 0; i < 200 && dir.read("cmd.pid").empty(); ++i) usleep(10 * 1000);

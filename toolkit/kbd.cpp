@@ -47,17 +47,21 @@ void kbd_getkey(std::uint8_t& ch, std::uint8_t& scan) {
     if (ch == 0) scan = ev.scan;
 }
 
-int kbd_poll() {
-    Host* h = host();
-    if (!h) return 0;
-    h->present();
-    KeyEvent ev;
-    switch (h->read_key(ev, false)) {
+int kbd_polled_key(KeyRead read, const KeyEvent& ev) {
+    switch (read) {
     case KeyRead::None: return 0;
     case KeyRead::Terminate: terminate_now();
     case KeyRead::Key: break;
     }
     return ev.ch ? ev.ch : 0x100 + ev.scan;
+}
+
+int kbd_poll() {
+    Host* h = host();
+    if (!h) return 0;
+    h->present();
+    KeyEvent ev;
+    return kbd_polled_key(h->read_key(ev, false), ev);
 }
 
 void beep_tone(int freq, int ms) {

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The port text is "0" or "1" (LPT1, LPT2); read for every string printed, so no number parsing.
-int port_number() { return toolkit().prn.codes.port == "1" ? 1 : 0; }
-
 // Reads a one-character answer at the cursor; false when the user pressed Esc.
 bool read_answer(char (&answer)[2]) {
     answer[0] = answer[1] = 0;
@@ -36,7 +33,8 @@ std::optional<PrinterLanguage> prn_load_config() {
     const std::optional<PrinterLanguage> found = prn_read_config(c);
     const PrinterLanguage type = prn_config_type(c);
     toolkit().prn.codes = prn_codes_for(type);
-    toolkit().prn.codes.port.assign(1, c.lpt2 == 1 ? '1' : '0');  // "1" for LPT2, "0" for LPT1
+    toolkit().prn.port = c.lpt2 == 1 ? 1 : 0;
+    toolkit().prn.codes.port.assign(1, char('0' + toolkit().prn.port));  // "1" for LPT2, "0" for LPT1
     if (type == PrinterLanguage::Hp) toolkit().prn.hp_fonts = prn_hp_font_table();
     toolkit().prn.type = type;
     return found;
@@ -93,25 +91,43 @@ bool status_box(std::uint8_t status) {
     return key != kKeyEsc;
 }
 
-// A key looked at while printing. An Esc that may still become Alt+letter is waited for (a few
-// hundredths of a second), so that an Esc typed during a short print stops it and goes no further.
-int print_key() {
-    int key = kbd_poll();
+// The look at the keys after a string printed, at a fraction of a full one's cost: the host may
+// have answered it in advance (see Host::quiet_polls). undecided is set when no key was found and
+// the keyboard holds the start of one not told yet (an Esc that may still become Alt+letter).
+int step_look(bool& undecided) {
+    undecided = false;
     Host* h = toolkit().video.host;
-    for (int i = 0; key == 0 && h && h->key_undecided() && i < 400; ++i) {
-        h->sleep_ms(5);
-        key = kbd_poll();
+    if (!h) return 0;
+    if (h->quiet_polls > 0) {
+        --h->quiet_polls;
+        return 0;
     }
+    KeyEvent ev;
+    const KeyRead read = h->poll_key(ev, undecided);
+    return read == KeyRead::None ? 0 : kbd_polled_key(read, ev);
+}
+
+// A full look at the keys while printing (after a wait for the destination, or for an Esc that may
+// still become Alt+letter); undecided tells that the keyboard holds such a key.
+int full_look(bool& undecided) {
+    const int key = kbd_poll();
+    Host* h = toolkit().video.host;
+    undecided = key == 0 && h && h->key_undecided();
     return key;
 }
 
-// The keys between two strings printed: Esc stops the print (1), Space pauses it until any key,
-// anything else is dropped. While the destination is a block behind, the program waits for it
-// here, looking at the keys all the while; when Esc stops a print whose destination has not taken
-// everything, the job is abandoned (a command is ended).
-int keys_while_printing(int port) {
+// The keys given by a look after a string printed or a wait for the destination: Esc stops the
+// print (1), Space pauses it until any key, anything else is dropped. An Esc that may still become
+// Alt+letter is waited for (a few hundredths of a second), so that an Esc typed during a short
+// print stops it and goes no further. While the destination is a block behind, the program waits
+// for it here, looking at the keys all the while; when Esc stops a print whose destination has
+// not taken everything, the job is abandoned (a command is ended).
+int keys_while_printing(int port, int key, bool undecided) {
     for (;;) {
-        int key = print_key();
+        for (int i = 0; key == 0 && undecided && i < 400; ++i) {
+            toolkit().video.host->sleep_ms(5);
+            key = full_look(undecided);
+        }
         if (key == kKeyEsc) {
             if (printer_port_holding(port)) printer_port_abandon_job(port);
             return 1;
@@ -122,6 +138,7 @@ int keys_while_printing(int port) {
         }
         if (!printer_port_behind(port)) return 0;
         printer_port_pump(port, 20);
+        key = full_look(undecided);
     }
 }
 
@@ -138,7 +155,7 @@ int prn_ready() {
         toolkit().prn.job_config_read = toolkit().prn.job_depth > 0;
     }
     for (;;) {
-        int port = port_number();
+        int port = toolkit().prn.port;
         bool in_job = toolkit().prn.job_depth > 0 && toolkit().prn.job_port == port;
         if (toolkit().prn.job_depth > 0 && !in_job && toolkit().prn.job_port >= 0)
             printer_port_end_job(toolkit().prn.job_port);
@@ -172,7 +189,9 @@ void PrnJob::end(bool with_keys) {
     toolkit().prn.job_port = -1;
     // The destination takes the rest while the keys are looked at; Esc gives the rest up.
     while (with_keys && printer_port_holding(port)) {
-        if (keys_while_printing(port)) return;
+        bool undecided = false;
+        const int key = full_look(undecided);
+        if (keys_while_printing(port, key, undecided)) return;
         printer_port_pump(port, 20);
     }
     printer_port_end_job(port);
@@ -194,9 +213,13 @@ void prn_command(const std::function<void()>& print) {
 }
 
 int prn_puts(std::string_view text) {
-    const int port = port_number();
+    const int port = toolkit().prn.port;
     printer_port_write(port, text.data(), text.size());
-    return keys_while_printing(port);
+    // Nearly always no key and a destination that keeps up: nothing more to do.
+    bool undecided = false;
+    const int key = step_look(undecided);
+    if (key == 0 && !undecided && !printer_port_behind(port)) return 0;
+    return keys_while_printing(port, key, undecided);
 }
 
 namespace {

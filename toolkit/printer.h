@@ -19,6 +19,7 @@ struct PrinterState {
     // other types the table is left as it was).
     std::array<std::string, kHpFontCount> hp_fonts;
     PrinterLanguage type = PrinterLanguage::Epson;  // the type the codes were loaded for
+    int port = 0;  // the port the codes were loaded for: 0 LPT1, 1 LPT2 (codes.port as a number)
     int job_depth = 0;                              // open PrnJob scopes
     int job_port = -1;  // the port the scope's job went to, once it has started
     bool job_config_read = false;  // "wdprnt" has been read for the scope's job

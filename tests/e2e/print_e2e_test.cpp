@@ -103,6 +103,52 @@ TEST(PrintEndToEnd, AnEscTypedWithThePrintKeyStopsIt) {
     ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
 }
 
+// Keys typed in the middle of a long print to a file are seen between its strings: Space pauses it
+// until a key, and Esc stops it before its last form, back on the form and no further.
+TEST(PrintEndToEnd, SpaceAndEscInTheMiddleOfALongPrintPauseAndStopIt) {
+    PrintDir dir;
+    constexpr int kForms = 9999;
+    std::string h97(1058, '\0'), j97;
+    h97[0] = char(kForms & 0xFF);
+    h97[1] = char(kForms >> 8);
+    for (int k = 0; k < kForms; ++k) {
+        std::string form(561, '\0');
+        form.replace(132, 5, k + 1 == kForms ? "Zorns" : "Adams");
+        j97 += form;
+    }
+    dir.write("ACME.H97", h97);
+    dir.write("ACME.J97", j97);
+    const std::string out = (dir.path / "forms.prn").string();
+    PtyTerminal term;
+    ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string(), {{"TALVO_LPT1", out}})) << term.error();
+    ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 10000)) << term.screen_text();
+    term.send_alt('m');
+    ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
+    term.send("p");
+    ASSERT_TRUE(term.wait_for_text("Print this 1042 + 1042-s forms", 5000)) << term.screen_text();
+    term.send("p");
+    ASSERT_TRUE(term.wait_for_text("Enter number of first record to print:", 10000)) << term.screen_text();
+    term.send(keys::Enter);
+    ASSERT_TRUE(term.wait_for_text("Printing form # ", 10000)) << term.screen_text();
+    term.send(" ");
+    // Paused: the progress stands still short of the last form.
+    ASSERT_TRUE(term.wait_until_quiet(300, 20000));
+    EXPECT_TRUE(term.shows("Press SPACEBAR to pause")) << term.screen_text();
+    EXPECT_FALSE(term.shows("Printing form # 9999 of 9999")) << term.screen_text();
+    EXPECT_EQ(dir.read("forms.prn").find("Zorns"), std::string::npos);
+    // Any key goes on; Esc after it stops the print.
+    term.send("x");
+    term.send(keys::Esc);
+    ASSERT_TRUE(term.wait_until_quiet(300, 20000));
+    EXPECT_FALSE(term.shows("Printing form #")) << term.screen_text();
+    EXPECT_FALSE(term.shows("EXIT TO DOS<Y/N>?")) << term.screen_text();
+    EXPECT_TRUE(term.shows("ANNUAL WITHHOLDING TAX RETURN")) << term.screen_text();
+    const std::string printed = dir.read("forms.prn");
+    EXPECT_NE(printed.find("Adams"), std::string::npos);
+    EXPECT_EQ(printed.find("Zorns"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(leave_by_exit_question(term));
+}
+
 // A print command that never reads: Esc stops the print at once and goes no further, the command
 // is ended with it, and SIGTERM in the middle of such a print ends the program within a second.
 TEST(PrintEndToEnd, ACommandThatNeverReadsNeverHoldsTheProgram) {
