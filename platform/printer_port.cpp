@@ -323,6 +323,10 @@ void pump(Job& job, int wait_ms) {
     if (poll(&p, 1, wait_ms) > 0) push(job);
 }
 
+// A command, FIFO or device that holds a whole block not taken yet: the driver waits before it
+// sends more. A regular file takes every block at once: it is never behind.
+bool behind(const Job& job) { return !job.dead && job.streamed && job.block.size() >= kBlockBytes; }
+
 }  // namespace
 
 void printer_port_set_pdf_sink(PdfJobSink sink) { g_port.sink = sink; }
@@ -359,7 +363,7 @@ void printer_port_end_job(int port) {
     g_port.pending[std::size_t(p)] |= end_job(job_of(p), p);
 }
 
-void printer_port_write(int port, const char* data, std::size_t size) {
+bool printer_port_write(int port, const char* data, std::size_t size) {
     Job& job = job_of(port);
     if (job.kind == JobKind::None && !job.dead) {
         // Bytes sent with no ready check before them: a job of the default language.
@@ -369,10 +373,10 @@ void printer_port_write(int port, const char* data, std::size_t size) {
             job.failure = status;
         }
     }
-    if (job.dead || size == 0) return;
+    if (job.dead || size == 0) return behind(job);
     if (job.kind == JobKind::Pdf) {
         if (!job.pdf->write(data, size)) fail(job, EIO);
-        return;
+        return false;
     }
     // Gathered: one system call per block, not per string. A file also gets what is gathered at
     // every ready check (each form and copy has one), before every wait for a key and at the end
@@ -382,17 +386,14 @@ void printer_port_write(int port, const char* data, std::size_t size) {
     if (job.spool) {
         job.written_since += size;
         if (!job.spool->append(data, size)) fail(job, job.spool->failure());
-        return;
+        return false;
     }
     job.block.append(data, size);
     if (job.block.size() >= kBlockBytes) push(job);
+    return behind(job);
 }
 
-// A regular file takes every block at once: it is never behind and holds nothing to wait for.
-bool printer_port_behind(int port) {
-    const Job& job = job_of(port);
-    return !job.dead && job.streamed && job.block.size() >= kBlockBytes;
-}
+bool printer_port_behind(int port) { return behind(job_of(port)); }
 
 bool printer_port_holding(int port) {
     const Job& job = job_of(port);

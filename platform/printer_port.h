@@ -80,7 +80,8 @@ std::uint8_t printer_port_status_in_job(int port, PrinterLanguage language);
 void printer_port_end_job(int port);
 // Sends bytes to the port's current job (a job is started first when there is none); they are
 // gathered and reach the destination in blocks, at the status reads and whenever the program waits.
-void printer_port_write(int port, const char* data, std::size_t size);
+// Returns printer_port_behind(port) after them.
+bool printer_port_write(int port, const char* data, std::size_t size);
 // True when the port's job holds a whole block its destination has not taken: the driver waits
 // (printer_port_pump) before it sends more. printer_port_holding: it holds any byte not taken.
 // A regular file takes every block at once, so neither holds for it.

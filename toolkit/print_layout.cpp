@@ -3,6 +3,7 @@
 #include "toolkit/print_layout.h"
 #include "toolkit/toolkit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -60,23 +61,42 @@ void PreparedLayout::make_ready() {
         case PrintOp::CenterUl: steps_.push_back({Step::CenterUl, 0, 0, &item}); break;
         }
     }
+    // The line is built in place in a buffer as long as the longest line can be.
+    std::size_t line = 0, longest = 0;
+    for (const Prepared& p : steps_) {
+        switch (p.step) {
+        case Step::Bytes: line += p.len; break;
+        case Step::Cell: line += prn_cell_bound(p.item->size, p.item->width); break;
+        case Step::Value: line += p.item->size; break;
+        case Step::End:
+            longest = std::max(longest, line);
+            line = 0;
+            break;
+        default: break;
+        }
+    }
+    line_.assign(std::max(longest, line), '\0');
     made_ = true;
 }
 
-// Adds one in-line step to the line being built.
-void PreparedLayout::append(std::string& line, const Prepared& p, const void* data) const {
+// Writes one in-line step of the line being built at `at`; returns how many characters.
+std::size_t PreparedLayout::put(char* at, const Prepared& p, const void* data) const {
     switch (p.step) {
-    case Step::Bytes: line.append(joined_.data() + p.begin, p.len); break;
-    case Step::Cell: prn_append_cell(line, slot_at(data, *p.item), p.item->width); break;
-    case Step::Value: line += slot_at(data, *p.item); break;
-    default: break;
+    case Step::Bytes: std::memcpy(at, joined_.data() + p.begin, p.len); return p.len;
+    case Step::Cell: return prn_put_cell(at, slot_at(data, *p.item), p.item->width);
+    case Step::Value: {
+        const std::string_view value = slot_at(data, *p.item);
+        if (!value.empty()) std::memcpy(at, value.data(), value.size());
+        return value.size();
+    }
+    default: return 0;
     }
 }
 
 int PreparedLayout::print(const void* data) {
     if (!ready()) make_ready();
-    std::string& line = line_;
-    line.clear();
+    char* const line = line_.data();
+    std::size_t len = 0;
     for (const Prepared& p : steps_) {
         int esc = 0;
         switch (p.step) {
@@ -85,28 +105,28 @@ int PreparedLayout::print(const void* data) {
         case Step::End:
             // Every string's key poll counts: an Esc typed while the line end goes out stops the
             // print as well as one typed during the line.
-            if (!line.empty()) esc = prn_puts(line);
+            if (len) esc = prn_puts(std::string_view(line, len));
             if (!esc) esc = prn_puts(toolkit().prn.codes.crlf);
-            line.clear();
+            len = 0;
             break;
         case Step::Center: esc = prn_center(p.item->text); break;
         case Step::CenterUl: esc = prn_center_ul(p.item->text); break;
-        default: append(line, p, data); break;
+        default: len += put(line + len, p, data); break;
         }
         if (esc) return 0;
     }
-    if (!line.empty() && prn_puts(line)) return 0;  // a last line without its PL_END
+    if (len && prn_puts(std::string_view(line, len))) return 0;  // a last line without its PL_END
     return 1;
 }
 
 std::string PreparedLayout::first_line(const void* data) {
     if (!ready()) make_ready();
-    std::string line;
+    std::size_t len = 0;
     for (const Prepared& p : steps_) {
         if (p.step == Step::End) break;
-        append(line, p, data);
+        len += put(line_.data() + len, p, data);
     }
-    return line;
+    return std::string(line_.data(), len);
 }
 
 int print_layout(std::span<const PrintItem> items, const void* data) { return PreparedLayout(items).print(data); }

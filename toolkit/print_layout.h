@@ -119,7 +119,7 @@ private:
     };
     void make_ready();
     bool ready() const;
-    void append(std::string& line, const Prepared& p, const void* data) const;
+    std::size_t put(char* at, const Prepared& p, const void* data) const;
 
     std::span<const PrintItem> items_;
     bool made_ = false;
@@ -127,5 +127,5 @@ private:
     std::vector<Prepared> steps_;
     // The codes joined into the texts, with the value each had then.
     std::vector<std::pair<std::string PrinterCodes::*, std::string>> codes_used_;
-    std::string line_;  // the line being built, kept between prints for its room
+    std::string line_;  // room for the longest line, where each line is built
 };

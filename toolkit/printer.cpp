@@ -214,11 +214,11 @@ void prn_command(const std::function<void()>& print) {
 
 int prn_puts(std::string_view text) {
     const int port = toolkit().prn.port;
-    printer_port_write(port, text.data(), text.size());
+    const bool behind = printer_port_write(port, text.data(), text.size());
     // Nearly always no key and a destination that keeps up: nothing more to do.
     bool undecided = false;
     const int key = step_look(undecided);
-    if (key == 0 && !undecided && !printer_port_behind(port)) return 0;
+    if (key == 0 && !undecided && !behind) return 0;
     return keys_while_printing(port, key, undecided);
 }
 
@@ -247,33 +247,43 @@ int prn_center_ul(std::string_view text) {
     return prn_puts(toolkit().prn.codes.crlf) | esc;
 }
 
-void prn_append_cell(std::string& out, std::string_view text, int width) {
-    if (width == 1) {
-        out += text.empty() || text[0] == '_' ? std::string_view(" ") : text;
-    } else if (width <= 0) {
-        out += text;
-    } else {
-        // The first `width` characters that are not underscores, padded to the width: amounts
-        // (width 10) on the left, texts on the right. Built in place in one pass over the text.
-        const std::size_t w = std::size_t(width);
-        const std::size_t at = out.size();
-        out.resize(at + w);
-        char* cell = out.data() + at;
-        std::size_t kept = 0;
-        if (!text.empty() && std::memchr(text.data(), '_', text.size()) == nullptr) {
-            kept = std::min(text.size(), w);  // most values hold no underscore
-            std::memcpy(cell, text.data(), kept);
-        } else {
-            for (std::size_t i = 0; i < text.size() && kept < w; ++i)
-                if (text[i] != '_') cell[kept++] = text[i];
-        }
-        if (width == 10) {
-            std::memmove(cell + (w - kept), cell, kept);
-            std::memset(cell, ' ', w - kept);
-        } else {
-            std::memset(cell + kept, ' ', w - kept);
-        }
+std::size_t prn_cell_bound(std::size_t slot_size, int width) {
+    return std::max<std::size_t>({slot_size, width > 0 ? std::size_t(width) : 0, 1});
+}
+
+std::size_t prn_put_cell(char* cell, std::string_view text, int width) {
+    if (width == 1 && (text.empty() || text[0] == '_')) {
+        *cell = ' ';
+        return 1;
     }
+    if (width <= 1) {
+        if (!text.empty()) std::memcpy(cell, text.data(), text.size());
+        return text.size();
+    }
+    // The first `width` characters that are not underscores, padded to the width: amounts
+    // (width 10) on the left, texts on the right. Built in place in one pass over the text.
+    const std::size_t w = std::size_t(width);
+    std::size_t kept = 0;
+    if (!text.empty() && std::memchr(text.data(), '_', text.size()) == nullptr) {
+        kept = std::min(text.size(), w);  // most values hold no underscore
+        std::memcpy(cell, text.data(), kept);
+    } else {
+        for (std::size_t i = 0; i < text.size() && kept < w; ++i)
+            if (text[i] != '_') cell[kept++] = text[i];
+    }
+    if (width == 10) {
+        std::memmove(cell + (w - kept), cell, kept);
+        std::memset(cell, ' ', w - kept);
+    } else {
+        std::memset(cell + kept, ' ', w - kept);
+    }
+    return w;
+}
+
+void prn_append_cell(std::string& out, std::string_view text, int width) {
+    const std::size_t at = out.size();
+    out.resize(at + prn_cell_bound(text.size(), width));
+    out.resize(at + prn_put_cell(out.data() + at, text, width));
 }
 
 void prn_append_field(std::string& out, std::string_view text, int width) {

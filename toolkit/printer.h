@@ -80,3 +80,7 @@ std::string prn_field(std::string_view text, int width);
 void prn_append_field(std::string& out, std::string_view text, int width);
 // The value formatted to the width as prn_field does, without the underline codes around it.
 void prn_append_cell(std::string& out, std::string_view text, int width);
+// The same written at cell, which has room for prn_cell_bound(text's size or more, width)
+// characters; returns how many it wrote.
+std::size_t prn_put_cell(char* cell, std::string_view text, int width);
+std::size_t prn_cell_bound(std::size_t text_size, int width);
