@@ -147,11 +147,16 @@ public:
     std::size_t print_fitting(std::string_view text, double advance, const Look& look) {
         print(static_cast<unsigned char>(text[0]), advance, look);
         Run& r = doc_.pages[std::size_t(marked_page_ - base_)].runs.back();
+        // The same sums as fits() and print() make, character by character, kept in registers.
+        const double last_start = right() - kEpsilon, edge = doc_.width - kPointsPerInch / 8;
+        double x = x_, width = r.width;
         std::size_t n = 1;
-        for (; n < text.size() && fits(advance); ++n) {
-            r.width += advance;
-            x_ += advance;
+        for (; n < text.size() && x < last_start && x + advance <= edge; ++n) {
+            width += advance;
+            x += advance;
         }
+        r.width = width;
+        x_ = x;
         r.text.append(text.data() + 1, n - 1);
         return n;
     }
