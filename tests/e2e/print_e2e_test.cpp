@@ -32,6 +32,17 @@ struct PrintDir : WorkDir {
     }
 };
 
+// From Form 1042's page: prints the return and its Forms 1042-S, from the first record.
+void print_whole_return(PtyTerminal& term) {
+    term.send_alt('m');
+    ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
+    term.send("p");
+    ASSERT_TRUE(term.wait_for_text("Print this 1042 + 1042-s forms", 5000)) << term.screen_text();
+    term.send("p");
+    ASSERT_TRUE(term.wait_for_text("Enter number of first record to print:", 10000)) << term.screen_text();
+    term.send(keys::Enter);
+}
+
 // Opens a new return ACME and brings up the printer menu.
 void open_printer_menu(PtyTerminal& term) {
     ASSERT_NO_FATAL_FAILURE(begin_new_return(term));
@@ -122,13 +133,7 @@ TEST(PrintEndToEnd, SpaceAndEscInTheMiddleOfALongPrintPauseAndStopIt) {
     PtyTerminal term;
     ASSERT_TRUE(term.start(kPrep, {"ACME"}, dir.path.string(), {{"TALVO_LPT1", out}})) << term.error();
     ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 10000)) << term.screen_text();
-    term.send_alt('m');
-    ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
-    term.send("p");
-    ASSERT_TRUE(term.wait_for_text("Print this 1042 + 1042-s forms", 5000)) << term.screen_text();
-    term.send("p");
-    ASSERT_TRUE(term.wait_for_text("Enter number of first record to print:", 10000)) << term.screen_text();
-    term.send(keys::Enter);
+    ASSERT_NO_FATAL_FAILURE(print_whole_return(term));
     ASSERT_TRUE(term.wait_for_text("Printing form # ", 10000)) << term.screen_text();
     term.send(" ");
     // Paused: the progress stands still short of the last form.
@@ -189,13 +194,7 @@ TEST(PrintEndToEnd, ACommandThatNeverReadsNeverHoldsTheProgram) {
     ASSERT_TRUE(term.wait_for_text("ANNUAL WITHHOLDING TAX RETURN", 10000)) << term.screen_text();
     const auto print_return = [&] {
         std::filesystem::remove(dir.path / "cmd.pid");
-        term.send_alt('m');
-        ASSERT_TRUE(term.wait_for_text("Printer functions", 5000)) << term.screen_text();
-        term.send("p");
-        ASSERT_TRUE(term.wait_for_text("Print this 1042 + 1042-s forms", 5000)) << term.screen_text();
-        term.send("p");
-        ASSERT_TRUE(term.wait_for_text("Enter number of first record to print:", 5000)) << term.screen_text();
-        term.send(keys::Enter);
+        ASSERT_NO_FATAL_FAILURE(print_whole_return(term));
     };
     ASSERT_NO_FATAL_FAILURE(print_return());
     pid_t pid = command_pid();
