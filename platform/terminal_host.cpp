@@ -224,10 +224,13 @@ public:
         handle_resize();
     }
 
-    // Ctrl-Z typed: whatever is drawn goes out first, then the job stops.
+    // Ctrl-Z typed: whatever is drawn goes out first, then the job stops. The stop goes to this
+    // program first: its handler puts the terminal back before it stops the rest of the process
+    // group. Were the launcher stopped first, the shell could print its "Stopped" line and prompt
+    // while the program still had the alternate screen, and they would be lost with it.
     void suspend() {
         flush();
-        ::kill(0, SIGTSTP);
+        ::raise(SIGTSTP);
     }
 
     int video_mode() const override { return writer_.mono() ? 7 : 3; }
