@@ -251,12 +251,9 @@ const AuxForm& form2758(PrepContext& ctx) {
     return *ctx.form2758;
 }
 
-void form_2758(PrepContext& ctx) { aux_form_run(ctx, form2758(ctx)); }
-void clear_2758(PrepContext& ctx) { aux_clear(form2758(ctx)); }
-bool save_2758(PrepContext& ctx) { return aux_save(ctx, form2758(ctx)); }
 bool load_2758(PrepContext& ctx) { return aux_load(ctx, form2758(ctx)); }
 
-void form2758_screen(PrepContext& ctx) { form_2758(ctx); }
+void form2758_screen(PrepContext& ctx) { aux_form_run(ctx, form2758(ctx)); }
 
 void print_2758(PrepContext& ctx) {
     prn_command([&ctx] {

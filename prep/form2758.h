@@ -10,9 +10,8 @@ struct PrepContext;
 // The form over the context's record, made at its first use.
 const AuxForm& form2758(PrepContext& ctx);
 
-// The screen, from the main menu; returns on Esc. The form opens empty.
-void form_2758(PrepContext& ctx);
-void clear_2758(PrepContext& ctx);
-bool save_2758(PrepContext& ctx);
+// Reads the form's file into the context's record (talvo-batch prints it so); false when it
+// cannot be read. The screen itself opens from the main menu (form2758_screen).
 bool load_2758(PrepContext& ctx);
+// Prints the form in the record as one print command.
 void print_2758(PrepContext& ctx);

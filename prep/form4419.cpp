@@ -185,12 +185,9 @@ const AuxForm& form4419(PrepContext& ctx) {
     return *ctx.form4419;
 }
 
-void form_4419(PrepContext& ctx) { aux_form_run(ctx, form4419(ctx)); }
-void clear_4419(PrepContext& ctx) { aux_clear(form4419(ctx)); }
-bool save_4419(PrepContext& ctx) { return aux_save(ctx, form4419(ctx)); }
 bool load_4419(PrepContext& ctx) { return aux_load(ctx, form4419(ctx)); }
 
-void form4419_screen(PrepContext& ctx) { form_4419(ctx); }
+void form4419_screen(PrepContext& ctx) { aux_form_run(ctx, form4419(ctx)); }
 
 void print_4419(PrepContext& ctx) {
     prn_command([&ctx] {

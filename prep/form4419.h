@@ -10,9 +10,8 @@ struct PrepContext;
 // The form over the context's record, made at its first use.
 const AuxForm& form4419(PrepContext& ctx);
 
-// The screen, from the main menu; returns on Esc. The form opens empty.
-void form_4419(PrepContext& ctx);
-void clear_4419(PrepContext& ctx);
-bool save_4419(PrepContext& ctx);
+// Reads the form's file into the context's record (talvo-batch prints it so); false when it
+// cannot be read. The screen itself opens from the main menu (form4419_screen).
 bool load_4419(PrepContext& ctx);
+// Prints the form in the record as one print command.
 void print_4419(PrepContext& ctx);
